@@ -1,0 +1,160 @@
+// The console's logic: the plant state, the one-second tick that simulates the
+// plant and runs the automatic batch cycle, the operator's commands with the
+// rules that make them clickable, the indicators and the operational journal.
+// It draws nothing and reads no clock: the window (or the scenario runner)
+// hands it the time of each tick and reads back what to show.
+#pragma once
+
+#include "display.h"
+#include "formats.h"
+#include "plantstate.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QStringList>
+
+namespace rbu
+{
+
+// The clocks as read at the start of a tick.
+struct ClockReading {
+    QDateTime wall; // local date and time: journal stamps, status bar
+    Monotonic monotonic; // only moves forward: the five-second deadlines
+};
+
+class ConsoleCore
+{
+public:
+    // `startup` is the monotonic time at which the console is created; a
+    // deadline armed before the first tick counts from it.
+    ConsoleCore(const QLocale &locale, Monotonic startup);
+
+    // Start-up: puts the plant into its start state. Runs once, before the
+    // first tick or click.
+    void FormCreate();
+
+    // One tick of the process timer.
+    void TimerTimer(const ClockReading &now);
+
+    // Dispenser terminals.
+    void CementStartPanelClick();
+    void CementTaraPanelClick();
+    void CementStopPanelClick();
+    void CementBoltInPanelClick();
+    void CementBoltOutPanelClick();
+    void WaterStartPanelClick();
+    void WaterTaraPanelClick();
+    void WaterStopPanelClick();
+    void WaterBoltInPanelClick();
+    void WaterBoltOutPanelClick();
+    void InertStartPanelClick();
+    void InertTaraPanelClick();
+    void InertStopPanelClick();
+    void WeightTrnsprtStartPanelClick();
+    void WeightTrnsprtStopPanelClick();
+
+    // Dosing panel.
+    void StartingPanelClick();
+    void StopPanelClick();
+    void MixerBoltInPanelClick();
+    void MixerBoltOutPanelClick();
+
+    // Cement bunker selection.
+    void CmntBunk1LavelPanelClick();
+    void CmntBunk2LavelPanelClick();
+
+    // Menu and information memos.
+    void RecipeItemMenuClick();
+    void ParamItemMenuClick();
+    void ReportItemMenuClick();
+    void ExitItemMenuClick();
+    void RecipeMemoDblClick();
+    void ParamMemoDblClick();
+    void ReportMemoDblClick();
+    void CloseMemo();
+
+    // Control-state helpers: which command panels are clickable, and the gate
+    // pictures of the dispensers and the mixer. They act on state().Channel.
+    void ActiveStartPanel(bool active);
+    void ActiveTaraPanel(bool active);
+    void ActiveStopPanel(bool active);
+    void ActiveBoltPanel(bool openActive, bool closeActive);
+    void ActiveCmntBolt(bool openActive, bool closeActive);
+    void ActiveWtrBolt(bool openActive, bool closeActive);
+    void ActiveMixerBolt(bool openActive, bool closeActive);
+    void ActiveRegim(bool active);
+
+    // Indicators.
+    void SetColorMotorM1();
+    void SetColorMotorM2();
+    void SetColorMotorM3();
+    void SetColorMotorM6();
+    void SetColorMotorM7();
+    void SwitchWghtTrnsprt();
+    void SwitchTrnsprt();
+    void LavelCmntBunk(BunkerNo bunker);
+    void ActiveCementBunk();
+    void ActiveInrtBolt();
+
+    // Appends one stamped line to the operational journal.
+    void WriteJournal(const QString &message);
+
+    PlantState &state() { return s; }
+    const PlantState &state() const { return s; }
+    const DisplayState &display() const { return shown; }
+    DisplayState::Changes takeDisplayChanges() { return shown.takeChanges(); }
+    const Formats &formats() const { return fmt; }
+
+    // Journal lines written since the last call, oldest first.
+    QStringList takeJournalLines();
+    int journalLineCount() const { return journalLines; }
+
+    // ExitItemMenuClick asks the owner to close the console.
+    bool closeRequested() const { return exitRequested; }
+
+private:
+    struct Terminal;
+    static const Terminal &terminal(ChannelNo channel);
+
+    void startTerminal(const Terminal &t);
+    void taraTerminal(const Terminal &t);
+    void stopTerminal(const Terminal &t);
+    void openDispenserGate(const Terminal &t);
+    void closeDispenserGate(const Terminal &t);
+    void stopWaterPumps();
+    void closeBinsAndStopConveyors();
+
+    // Tick steps.
+    void fireDelayedConveyorStop();
+    void fireTimedMixerClose();
+    void refillIdleBunker();
+    void fillCement();
+    void dischargeCement();
+    void fillWater();
+    void dischargeWater();
+    void fillInert();
+    void dischargeInert();
+    void finishDischarge(ChannelNo channel);
+    void refreshReadouts();
+    void countLoad();
+    void runAutomaticCycle();
+    void refreshMotors();
+
+    void showLevelReadout(BunkerNo bunker);
+    void showCount(ChannelNo channel);
+    void setPanelActive(Component panel, bool active);
+    void setGatePicture(Component openImage, Component closeImage, bool open);
+    void setMotorColor(Component circle, Component base, bool running);
+    void writeManual(const QString &message, QStringView suffix);
+    void writeManual(const QString &message);
+    QString loadedLine(double weight, QStringView unit) const;
+
+    PlantState s;
+    DisplayState shown;
+    Formats fmt;
+    QStringList pendingJournal;
+    int journalLines = 0;
+    bool exitRequested = false;
+};
+
+} // namespace rbu

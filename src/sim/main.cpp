@@ -1,0 +1,193 @@
+// rbu-sim: replays a scenario of operator actions and clock steps on the
+// console's logic, without a window, and prints the journal as it grows.
+#include "scenario.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+constexpr int BadUsage = 2;
+
+const char *const Usage
+    = R"(Usage: rbu-sim [--start YYYY-MM-DDTHH:MM:SS[.zzz]] [--locale NAME] [SCRIPT]
+       rbu-sim --help | --version
+
+Replays a scenario on the batching plant console without a window: operator
+clicks, clock steps and reads of the console's state. The console starts as
+the window does (manual mode, bunker 1 full and selected) before the first
+command. Every journal line, every answer to `get` and every runner note goes
+to standard output, in the order they happen.
+
+Options:
+  SCRIPT          file of commands; without it, standard input is read
+  --start TIME    simulated local date and time at which the console starts
+                  (default: now), e.g. 2026-12-15T08:00:00 or ...T08:00:00.250
+  --locale NAME   locale for journal stamps, the status bar time and the
+                  decimal separator of readouts, e.g. ru_RU or en_US
+                  (default: the user's locale)
+  --help          print this text and exit
+  --version       print the version and exit
+
+Commands (one a line; blanks around a command are ignored; empty lines and
+lines starting with # are skipped):
+  click NAME      click a command panel, a cement bunker level readout
+                  (CmntBunk1LavelPanel, CmntBunk2LavelPanel) or a menu item
+                  (RecipeItemMenu, ParamItemMenu, ReportItemMenu,
+                  ExitItemMenu). A disabled or hidden panel does not take the
+                  click: "# not delivered: NAME" is printed. ExitItemMenu ends
+                  the run; nothing after it is read.
+  dblclick NAME   double-click a shown information memo (RecipeMemo,
+                  ParamMemo, ReportMemo); on a hidden one it is not delivered.
+  tick [N]        N times (default 1): the clock moves on 1000 ms, then the
+                  process timer ticks once.
+  advance MS      the clock moves on MS milliseconds, without a tick.
+  get EXPR        print "EXPR = VALUE". EXPR is a field of the plant state
+                  (AutoRegim, CmntBunkNo, MotorM2On, MotorM3On, MixerBoltTimed,
+                  SandBoltOpen, Macadam1BoltOpen, Macadam2BoltOpen,
+                  WghtTrnsprtOn, TrnsprtOn, TrnsprtStopPending, Channel,
+                  BatchCount; Dosing[i], Unloading[i], Unloaded[i],
+                  DoseReady[i], PlumpCount[i], Weight[i] with i 1..4;
+                  CmntLavel[i] with i 1..2), a component property NAME.PROP
+                  (Enabled, BevelInner, Visible, Caption, Color, Font.Color,
+                  Top, Height, Brush.Color), StatusBar.Panels[K].Text (K 0..5)
+                  or MemoJournal.Lines.Count.
+  N and MS are decimal digits only, 0 to 2147483647.
+
+Values: true/false; integers; weights in their shortest decimal form with a
+point (110); texts in double quotes, with \" and \\ inside; colours and
+bevels by name (clLime, bvRaised).
+
+Errors: an unknown command or name, a malformed number or a bad option stops
+the run with "rbu-sim: line N: WHAT" (or "rbu-sim: WHAT") on standard error
+and exit status 2. Output already written stays written.
+
+Example:
+  printf 'click CementStartPanel\ntick 11\nget Weight[1]\n' |
+    rbu-sim --start 2026-12-15T08:00:00 --locale ru_RU
+)";
+
+struct Options {
+    QDateTime start = QDateTime::currentDateTime();
+    QLocale locale = QLocale::system();
+    std::optional<QString> script;
+};
+
+[[noreturn]] void fail(const QString &what)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "rbu-sim: %s\n", what.toUtf8().constData());
+    std::exit(BadUsage);
+}
+
+std::optional<QDateTime> parseStart(const QString &text)
+{
+    static const QRegularExpression form(
+        u"^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{3}))?$"_s);
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+        m.captured(7).isEmpty() ? 0 : m.captured(7).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime start(date, time);
+    // A local time that the clock skips (spring forward) does not exist.
+    if (!start.isValid() || start.time() != time)
+        return std::nullopt;
+    return start;
+}
+
+std::optional<QLocale> parseLocale(const QString &name)
+{
+    static const QRegularExpression form(u"^[A-Za-z]{2,3}([_-][A-Za-z0-9]+)*$"_s);
+    if (name == u"C" || name == u"POSIX")
+        return QLocale::c();
+    if (!form.match(name).hasMatch())
+        return std::nullopt;
+    const QLocale locale(name);
+    if (locale.language() == QLocale::C)
+        return std::nullopt;
+    return locale;
+}
+
+Options parseOptions(const QStringList &args)
+{
+    Options options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        auto valueOf = [&](const QString &option) -> QString {
+            if (arg.startsWith(option + u'='))
+                return arg.sliced(option.size() + 1);
+            if (i + 1 >= args.size())
+                fail(option + u" needs a value"_s);
+            return args.at(++i);
+        };
+        if (arg == u"--help" || arg == u"-h") {
+            std::fputs(Usage, stdout);
+            std::exit(0);
+        } else if (arg == u"--version") {
+            std::printf("rbu-sim %s\n", RBU_VERSION);
+            std::exit(0);
+        } else if (arg == u"--start" || arg.startsWith(u"--start=")) {
+            const QString value = valueOf(u"--start"_s);
+            const auto start = parseStart(value);
+            if (!start)
+                fail(u"bad --start value: "_s + value + u" (expected YYYY-MM-DDTHH:MM:SS[.zzz])"_s);
+            options.start = *start;
+        } else if (arg == u"--locale" || arg.startsWith(u"--locale=")) {
+            const QString value = valueOf(u"--locale"_s);
+            const auto locale = parseLocale(value);
+            if (!locale)
+                fail(u"bad --locale value: "_s + value + u" names no locale"_s);
+            options.locale = *locale;
+        } else if (arg.startsWith(u'-') && arg != u"-") {
+            fail(u"unknown option: "_s + arg);
+        } else if (options.script) {
+            fail(u"more than one script: "_s + arg);
+        } else if (arg != u"-") {
+            options.script = arg;
+        }
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    const Options options = parseOptions(args);
+
+    std::ifstream file;
+    if (options.script) {
+        file.open(options.script->toLocal8Bit().toStdString());
+        if (!file)
+            fail(u"cannot read script: "_s + *options.script);
+    }
+    std::istream &in = options.script ? static_cast<std::istream &>(file) : std::cin;
+
+    static char outputBuffer[1 << 16];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+
+    rbu::sim::ScenarioRunner runner(options.start, options.locale, stdout);
+    if (const auto error = runner.run(in)) {
+        std::fprintf(
+            stderr, "rbu-sim: line %lld: %s\n", error->line, error->what.toUtf8().constData());
+        return BadUsage;
+    }
+    return 0;
+}

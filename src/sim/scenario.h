@@ -1,0 +1,62 @@
+// Runs a scenario script against the console core: operator clicks, clock
+// steps and reads of the console's state, one command a line. The runner owns
+// a simulated clock whose wall time and monotonic time move together; it
+// writes the journal lines, the answers to `get` and its own notes to one
+// output, in the order they happen.
+#pragma once
+
+#include "console.h"
+#include "inspect.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdio>
+#include <istream>
+#include <optional>
+
+namespace rbu::sim
+{
+
+struct ScenarioError {
+    long long line;
+    QString what;
+};
+
+class ScenarioRunner
+{
+public:
+    ScenarioRunner(const QDateTime &start, const QLocale &locale, std::FILE *out);
+
+    // Runs commands until the input ends or the exit menu item is clicked.
+    // Stops at the first error and returns it; output written before it stays.
+    std::optional<ScenarioError> run(std::istream &in);
+
+    // One line of a script. Returns an error text for a malformed command.
+    std::optional<QString> execute(QStringView line);
+    bool finished() const { return exitClicked; }
+
+    const ConsoleCore &console() const { return core; }
+
+private:
+    std::optional<QString> click(QStringView name);
+    std::optional<QString> doubleClick(QStringView name);
+    std::optional<QString> get(QStringView expression);
+    void tick();
+    void flushJournal();
+    void print(const QString &text);
+
+    QDateTime start;
+    qint64 elapsedMs = 0;
+    ConsoleCore core;
+    std::FILE *out;
+    bool exitClicked = false;
+};
+
+// The value of a `get`, as the scenario output writes it.
+QString formatValue(const Value &value);
+
+// A count or a duration of a script: decimal digits only, 0 to 2147483647.
+std::optional<qint64> parseCount(QStringView text);
+
+} // namespace rbu::sim
