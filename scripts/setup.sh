@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Shared by ./run and ./test: installs the Debian packages the project needs
+# (through sudo when not root), then configures and builds.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+packages=(
+  build-essential cmake
+  qt6-base-dev qt6-base-dev-tools libqt6gui6 qt6-qpa-plugins libgl-dev
+  libbenchmark-dev
+  xvfb xauth
+  fonts-liberation fonts-dejavu-core
+)
+
+missing_packages() {
+  local p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+install_packages() {
+  if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "This system has no apt. Install these (Debian names) and run again:" >&2
+    printf '  %s\n' "${packages[@]}" >&2
+    exit 1
+  fi
+  local missing
+  missing=$(missing_packages)
+  [ -z "$missing" ] && return 0
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null 2>&1 || { echo "Not root and no sudo; install as root: $missing" >&2; exit 1; }
+    sudo=(sudo)
+  fi
+  echo "Installing: $(echo $missing)"
+  "${sudo[@]}" apt-get update -qq
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing
+}
+
+build() {
+  cd "$root"
+  cmake --preset default >/dev/null
+  cmake --build --preset default
+}
+
+install_packages
+build
