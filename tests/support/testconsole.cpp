@@ -1,6 +1,7 @@
 #include "testconsole.h"
 
-namespace rbu::test {
+namespace rbu::test
+{
 
 TestConsole::TestConsole(const QLocale &locale, const QDateTime &startTime)
     : console(locale, Monotonic{0}), start(startTime)

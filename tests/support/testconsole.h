@@ -8,12 +8,14 @@
 #include <QLocale>
 #include <QStringList>
 
-namespace rbu::test {
+namespace rbu::test
+{
 
-class TestConsole {
+class TestConsole
+{
 public:
     explicit TestConsole(const QLocale &locale = QLocale(QLocale::Russian, QLocale::Russia),
-                         const QDateTime &start = QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
+        const QDateTime &start = QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
 
     ConsoleCore &core() { return console; }
     PlantState &state() { return console.state(); }

@@ -1,0 +1,203 @@
+// rbu-sim as a person replaying a scenario uses it: a script on standard input
+// or in a file, the journal and the answers on standard output, errors on
+// standard error with the line that caused them.
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct Run {
+    QByteArray out;
+    QByteArray err;
+    int status = -1;
+};
+
+Run runSim(const QStringList &args, const QByteArray &script)
+{
+    QProcess sim;
+    sim.start(QStringLiteral(RBU_SIM), args);
+    if (!sim.waitForStarted())
+        return {};
+    sim.write(script);
+    sim.closeWriteChannel();
+    sim.waitForFinished(60000);
+    return {sim.readAllStandardOutput(), sim.readAllStandardError(),
+        sim.exitStatus() == QProcess::NormalExit ? sim.exitCode() : -1};
+}
+
+QByteArray readData(const QString &name)
+{
+    QFile file(QStringLiteral(RBU_SIM_DATA) + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read test data %s", qPrintable(name));
+    return file.readAll();
+}
+
+const QStringList Russian{u"--start"_s, u"2026-12-15T08:00:00"_s, u"--locale"_s, u"ru_RU"_s};
+
+} // namespace
+
+class TestRbuSim : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scripts_data();
+    void scripts();
+    void errors_data();
+    void errors();
+    void scriptFromFile();
+    void helpAndVersion();
+};
+
+void TestRbuSim::scripts_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("a manual cement dose")
+        << Russian << "click CementStartPanel\ntick 11\nget Weight[1]\n"_ba
+        << "00:00:00: Вкл. терминал ЦЕМЕНТ (руч.режим)\n"
+           "08:00:11: Загружено 110кГ ЦЕМЕНТА (руч.режим)\n"
+           "08:00:11: Откл. терминал ЦЕМЕНТ (руч.режим)\n"
+           "Weight[1] = 110\n"_ba;
+
+    QTest::newRow("value forms")
+        << Russian
+        << "tick\nget CementWeightPanel.Caption\nget CmntBunk1LavelPanel.Caption\n"
+           "get CementStartPanel.BevelInner\nget CementTaraPanel.Enabled\n"
+           "get MotorM4Shape.Brush.Color\nget CmntLavel[2]\nget Channel\n"
+           "get StatusBar.Panels[4].Text\nget StatusBar.Panels[5].Text\n"
+           "get CementCmpnt2Panel.Top\nget MemoJournal.Lines.Count\n"_ba
+        << "CementWeightPanel.Caption = \"   0,0 кГ\"\n"
+           "CmntBunk1LavelPanel.Caption = \"100,0 %\"\n"
+           "CementStartPanel.BevelInner = bvRaised\n"
+           "CementTaraPanel.Enabled = false\n"
+           "MotorM4Shape.Brush.Color = clLime\n"
+           "CmntLavel[2] = 5\n"
+           "Channel = 0\n"
+           "StatusBar.Panels[4].Text = \"  Сегодня :15.12.26\"\n"
+           "StatusBar.Panels[5].Text = \"  Время :08:00:01\"\n"
+           "CementCmpnt2Panel.Top = 74\n"
+           "MemoJournal.Lines.Count = 0\n"_ba;
+
+    QTest::newRow("the first batch and the empty bunker")
+        << Russian << readData(u"firstbatch.rbu"_s) << readData(u"firstbatch.out"_s);
+
+    QTest::newRow("clicks that are not delivered")
+        << Russian
+        << "  # comment\n\nclick CementTaraPanel\nclick StopCyclePanel\ndblclick RecipeMemo\n"
+           "click RecipeItemMenu\ndblclick RecipeMemo\nget RecipeMemo.Visible\n"_ba
+        << "# not delivered: CementTaraPanel\n"
+           "# not delivered: StopCyclePanel\n"
+           "# not delivered: RecipeMemo\n"
+           "RecipeMemo.Visible = false\n"_ba;
+
+    QTest::newRow("exit ends the run")
+        << Russian << "click ExitItemMenu\nthis line is never read\n"_ba << QByteArray();
+
+    QTest::newRow("advance moves the clock without a tick")
+        << Russian << "advance 3600000\ntick\nget StatusBar.Panels[5].Text\n"_ba
+        << "StatusBar.Panels[5].Text = \"  Время :09:00:01\"\n"_ba;
+
+    QTest::newRow("US stamps and separators")
+        << QStringList{u"--start=2026-12-15T13:00:00"_s, u"--locale=en_US"_s}
+        << "click WaterStartPanel\ntick 16\nget WaterWeightPanel.Caption\n"_ba
+        << "12:00:00 AM: Вкл.терминал ВОДА/ДОБАВКИ (руч.режим)\n"
+           "1:00:16 PM: Загружено 160кГ ВОДЫ + ДОБАВКИ (руч.режим)\n"
+           "1:00:16 PM: Откл. терминал ВОДА/ДОБАВКИ. (ручн.режим)\n"
+           "WaterWeightPanel.Caption = \" 160.0 кГ\"\n"_ba;
+}
+
+void TestRbuSim::scripts()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, expected);
+
+    const Run run = runSim(args, script);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, expected);
+}
+
+void TestRbuSim::errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("expectedOut");
+    QTest::addColumn<QByteArray>("expectedErr");
+
+    QTest::newRow("unknown command, output before it stays")
+        << Russian << "click CementStartPanel\n\nstart everything\ntick\n"_ba
+        << "00:00:00: Вкл. терминал ЦЕМЕНТ (руч.режим)\n"_ba
+        << "rbu-sim: line 3: unknown command: start\n"_ba;
+    QTest::newRow("unknown component") << Russian << "click CementPanel\n"_ba << QByteArray()
+                                       << "rbu-sim: line 1: unknown name: CementPanel\n"_ba;
+    QTest::newRow("unknown value") << Russian << "get Weight[5]\n"_ba << QByteArray()
+                                   << "rbu-sim: line 1: unknown name: Weight[5]\n"_ba;
+    QTest::newRow("property a component does not have")
+        << Russian << "get RegimPanel.Enabled\n"_ba << QByteArray()
+        << "rbu-sim: line 1: unknown name: RegimPanel.Enabled\n"_ba;
+    QTest::newRow("negative count") << Russian << "tick -1\n"_ba << QByteArray()
+                                    << "rbu-sim: line 1: malformed number: -1\n"_ba;
+    QTest::newRow("count too large") << Russian << "tick 2147483648\n"_ba << QByteArray()
+                                     << "rbu-sim: line 1: malformed number: 2147483648\n"_ba;
+    QTest::newRow("fraction") << Russian << "advance 1.5\n"_ba << QByteArray()
+                              << "rbu-sim: line 1: malformed number: 1.5\n"_ba;
+    QTest::newRow("no locale") << QStringList{u"--locale"_s, u"xx_QQ"_s} << QByteArray()
+                               << QByteArray()
+                               << "rbu-sim: bad --locale value: xx_QQ names no locale\n"_ba;
+    QTest::newRow("bad start")
+        << QStringList{u"--start"_s, u"2026-02-30T08:00:00"_s} << QByteArray() << QByteArray()
+        << "rbu-sim: bad --start value: 2026-02-30T08:00:00 (expected YYYY-MM-DDTHH:MM:SS[.zzz])\n"_ba;
+    QTest::newRow("unknown option") << QStringList{u"--fast"_s} << QByteArray() << QByteArray()
+                                    << "rbu-sim: unknown option: --fast\n"_ba;
+}
+
+void TestRbuSim::errors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, expectedOut);
+    QFETCH(QByteArray, expectedErr);
+
+    const Run run = runSim(args, script);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.out, expectedOut);
+    QCOMPARE(run.err, expectedErr);
+}
+
+void TestRbuSim::scriptFromFile()
+{
+    const Run fromFile
+        = runSim(Russian + QStringList{QStringLiteral(RBU_SIM_DATA) + u"/firstbatch.rbu"_s},
+            "tick\n"_ba); // standard input is not read
+    QCOMPARE(fromFile.status, 0);
+    QCOMPARE(fromFile.out, readData(u"firstbatch.out"_s));
+
+    const Run missing = runSim({u"/nonexistent/script.rbu"_s}, QByteArray());
+    QCOMPARE(missing.status, 2);
+    QVERIFY(missing.err.startsWith("rbu-sim: cannot read script"));
+}
+
+void TestRbuSim::helpAndVersion()
+{
+    const Run help = runSim({u"--help"_s}, QByteArray());
+    QCOMPARE(help.status, 0);
+    for (const char *word : {"--start", "--locale", "click NAME", "dblclick NAME", "tick [N]",
+             "advance MS", "get EXPR", "not delivered", "exit status 2"})
+        QVERIFY2(help.out.contains(word), word);
+
+    const Run version = runSim({u"--version"_s}, QByteArray());
+    QCOMPARE(version.status, 0);
+    QVERIFY(version.out.startsWith("rbu-sim "));
+}
+
+QTEST_GUILESS_MAIN(TestRbuSim)
+#include "tst_rbusim.moc"
