@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6gui6 qt6-qpa-plugins libgl-dev
   libbenchmark-dev
   xvfb xauth
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core tzdata
 )
 
 missing_packages() {

@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <array>
+
 namespace rbu
 {
 
@@ -58,8 +60,7 @@ void ConsoleCore::TimerTimer(const ClockReading &now)
 {
     s.CurTime = now.wall;
     s.CurMonotonic = now.monotonic;
-    shown.setStatusText(4, u"  Сегодня :"_s + Formats::shortDate(s.CurTime.date()));
-    shown.setStatusText(5, u"  Время :"_s + fmt.longTime(s.CurTime.time()));
+    showStatusDateAndTime();
 
     fireDelayedConveyorStop();
     fireTimedMixerClose();
@@ -97,20 +98,54 @@ void ConsoleCore::fireTimedMixerClose()
     MixerBoltOutPanelClick();
 }
 
+void ConsoleCore::showStatusDateAndTime()
+{
+    // The date text changes once a day; build it only then.
+    if (const QDate today = s.CurTime.date(); today != statusDate) {
+        statusDate = today;
+        shown.setStatusText(4, u"  Сегодня :"_s + Formats::shortDate(today));
+    }
+    shown.setStatusText(5, u"  Время :"_s + fmt.longTime(s.CurTime.time()));
+}
+
 void ConsoleCore::refreshReadouts()
 {
     showLevelReadout(Bunker1);
     showLevelReadout(Bunker2);
-    shown.setCaption(WeightTrnsprtPanel, fmt.fixed1(s.Weight[InertChannel], 6) + u" кГ"_s);
-    shown.setCaption(CementWeightPanel, fmt.fixed1(s.Weight[CementChannel], 6) + u" кГ"_s);
-    shown.setCaption(WaterWeightPanel, fmt.fixed1(s.Weight[WaterChannel], 6) + u" кГ"_s);
+    showNumber(NumberReadout::InertWeight, s.Weight[InertChannel]);
+    showNumber(NumberReadout::CementWeight, s.Weight[CementChannel]);
+    showNumber(NumberReadout::WaterWeight, s.Weight[WaterChannel]);
 }
 
 void ConsoleCore::showLevelReadout(BunkerNo bunker)
 {
     // The level in pixels as a percentage of a full bunker.
-    const Component readout = bunker == Bunker1 ? CmntBunk1LavelPanel : CmntBunk2LavelPanel;
-    shown.setCaption(readout, fmt.fixed1(s.CmntLavel[bunker] / 0.79, 5) + u" %"_s);
+    showNumber(bunker == Bunker1 ? NumberReadout::Bunker1Level : NumberReadout::Bunker2Level,
+        s.CmntLavel[bunker] / 0.79);
+}
+
+// The tick refreshes every readout each second, though most numbers stand
+// still: a readout's text is built only when its number has changed.
+void ConsoleCore::showNumber(NumberReadout readout, double value)
+{
+    struct Form {
+        Component component;
+        int width;
+        QStringView unit;
+    };
+    static constexpr std::array<Form, NumberReadoutCount> forms{{
+        {CmntBunk1LavelPanel, 5, u" %"},
+        {CmntBunk2LavelPanel, 5, u" %"},
+        {WeightTrnsprtPanel, 6, u" кГ"},
+        {CementWeightPanel, 6, u" кГ"},
+        {WaterWeightPanel, 6, u" кГ"},
+    }};
+    const auto index = static_cast<std::size_t>(readout);
+    if (shownNumbers[index] == value)
+        return;
+    shownNumbers[index] = value;
+    const Form &form = forms[index];
+    shown.setCaption(form.component, fmt.fixed1(value, form.width) + form.unit.toString());
 }
 
 void ConsoleCore::showCount(ChannelNo channel)

@@ -13,6 +13,9 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <array>
+#include <limits>
+
 namespace rbu
 {
 
@@ -135,11 +138,15 @@ private:
     void fillInert();
     void dischargeInert();
     void finishDischarge(ChannelNo channel);
+    void showStatusDateAndTime();
     void refreshReadouts();
     void countLoad();
     void runAutomaticCycle();
     void refreshMotors();
 
+    enum class NumberReadout { Bunker1Level, Bunker2Level, InertWeight, CementWeight, WaterWeight };
+    static constexpr std::size_t NumberReadoutCount = 5;
+    void showNumber(NumberReadout readout, double value);
     void showLevelReadout(BunkerNo bunker);
     void showCount(ChannelNo channel);
     void setPanelActive(Component panel, bool active);
@@ -154,6 +161,11 @@ private:
     Formats fmt;
     QStringList pendingJournal;
     int journalLines = 0;
+    // What the number readouts and the status date were last built from.
+    static constexpr double Unshown = std::numeric_limits<double>::quiet_NaN();
+    std::array<double, NumberReadoutCount> shownNumbers{
+        Unshown, Unshown, Unshown, Unshown, Unshown};
+    QDate statusDate;
     bool exitRequested = false;
 };
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -90,22 +91,23 @@ struct Options {
     std::exit(BadUsage);
 }
 
-std::optional<QDateTime> parseStart(const QString &text)
+// The start as a local date and time, or why it is not one.
+std::variant<QDateTime, QString> parseStart(const QString &text)
 {
     static const QRegularExpression form(
         u"^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{3}))?$"_s);
     const QRegularExpressionMatch m = form.match(text);
+    const QString expected = u" (expected YYYY-MM-DDTHH:MM:SS[.zzz])"_s;
     if (!m.hasMatch())
-        return std::nullopt;
+        return expected;
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
         m.captured(7).isEmpty() ? 0 : m.captured(7).toInt());
     if (!date.isValid() || !time.isValid())
-        return std::nullopt;
+        return expected;
     const QDateTime start(date, time);
-    // A local time that the clock skips (spring forward) does not exist.
     if (!start.isValid() || start.time() != time)
-        return std::nullopt;
+        return u" (the local clock skips that time)"_s;
     return start;
 }
 
@@ -143,9 +145,9 @@ Options parseOptions(const QStringList &args)
         } else if (arg == u"--start" || arg.startsWith(u"--start=")) {
             const QString value = valueOf(u"--start"_s);
             const auto start = parseStart(value);
-            if (!start)
-                fail(u"bad --start value: "_s + value + u" (expected YYYY-MM-DDTHH:MM:SS[.zzz])"_s);
-            options.start = *start;
+            if (const auto *why = std::get_if<QString>(&start))
+                fail(u"bad --start value: "_s + value + *why);
+            options.start = std::get<QDateTime>(start);
         } else if (arg == u"--locale" || arg.startsWith(u"--locale=")) {
             const QString value = valueOf(u"--locale"_s);
             const auto locale = parseLocale(value);

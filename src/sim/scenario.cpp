@@ -73,8 +73,25 @@ std::optional<qint64> parseCount(QStringView text)
     return n;
 }
 
+SimulatedWallClock::SimulatedWallClock(const QDateTime &localStart)
+    : startUtc(localStart.toUTC()), zone(QTimeZone::systemTimeZone())
+{
+}
+
+QDateTime SimulatedWallClock::at(qint64 elapsedMs)
+{
+    const QDateTime utc = startUtc.addMSecs(elapsedMs);
+    if (!offsetKnown || (offsetValidUntil && utc >= *offsetValidUntil)) {
+        offsetSeconds = zone.offsetFromUtc(utc);
+        const QDateTime next = zone.nextTransition(utc).atUtc;
+        offsetValidUntil = next.isValid() ? std::optional<QDateTime>(next) : std::nullopt;
+        offsetKnown = true;
+    }
+    return utc.toOffsetFromUtc(offsetSeconds);
+}
+
 ScenarioRunner::ScenarioRunner(const QDateTime &startTime, const QLocale &locale, std::FILE *output)
-    : start(startTime), core(locale, Monotonic{0}), out(output)
+    : wallClock(startTime), core(locale, Monotonic{0}), out(output)
 {
     core.FormCreate();
     flushJournal();
@@ -170,7 +187,7 @@ std::optional<QString> ScenarioRunner::get(QStringView expression)
 void ScenarioRunner::tick()
 {
     elapsedMs += TickMs;
-    core.TimerTimer({start.addMSecs(elapsedMs), Monotonic{elapsedMs}});
+    core.TimerTimer({wallClock.at(elapsedMs), Monotonic{elapsedMs}});
     flushJournal();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <cstdio>
 #include <istream>
@@ -17,6 +18,24 @@
 
 namespace rbu::sim
 {
+
+// The simulated local time, so many milliseconds after the start. Works in UTC
+// and applies the local offset, looked up again only when a change of offset
+// (daylight saving) is passed: converting local time on every tick would cost
+// more than the tick itself.
+class SimulatedWallClock
+{
+public:
+    explicit SimulatedWallClock(const QDateTime &localStart);
+    QDateTime at(qint64 elapsedMs);
+
+private:
+    QDateTime startUtc;
+    QTimeZone zone;
+    int offsetSeconds = 0;
+    std::optional<QDateTime> offsetValidUntil; // UTC; none: valid for good
+    bool offsetKnown = false;
+};
 
 struct ScenarioError {
     long long line;
@@ -46,7 +65,7 @@ private:
     void flushJournal();
     void print(const QString &text);
 
-    QDateTime start;
+    SimulatedWallClock wallClock;
     qint64 elapsedMs = 0;
     ConsoleCore core;
     std::FILE *out;

@@ -16,9 +16,14 @@ struct Run {
     int status = -1;
 };
 
-Run runSim(const QStringList &args, const QByteArray &script)
+Run runSim(const QStringList &args, const QByteArray &script, const QString &timeZone = {})
 {
     QProcess sim;
+    if (!timeZone.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TZ"_s, timeZone);
+        sim.setProcessEnvironment(env);
+    }
     sim.start(QStringLiteral(RBU_SIM), args);
     if (!sim.waitForStarted())
         return {};
@@ -52,6 +57,7 @@ private slots:
     void errors();
     void scriptFromFile();
     void helpAndVersion();
+    void daylightSavingChange();
 };
 
 void TestRbuSim::scripts_data()
@@ -197,6 +203,22 @@ void TestRbuSim::helpAndVersion()
     const Run version = runSim({u"--version"_s}, QByteArray());
     QCOMPARE(version.status, 0);
     QVERIFY(version.out.startsWith("rbu-sim "));
+}
+
+// The simulated wall clock follows the local time across a change to summer
+// time, as a real clock would; a start inside the skipped hour is refused.
+void TestRbuSim::daylightSavingChange()
+{
+    const QString berlin = u"Europe/Berlin"_s;
+    const Run run = runSim({u"--start=2026-03-29T01:59:59"_s, u"--locale=ru_RU"_s},
+        "tick\nget StatusBar.Panels[5].Text\n"_ba, berlin);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, "StatusBar.Panels[5].Text = \"  Время :03:00:00\"\n"_ba);
+
+    const Run skipped = runSim({u"--start=2026-03-29T02:30:00"_s}, QByteArray(), berlin);
+    QCOMPARE(skipped.status, 2);
+    QCOMPARE(skipped.err,
+        "rbu-sim: bad --start value: 2026-03-29T02:30:00 (the local clock skips that time)\n"_ba);
 }
 
 QTEST_GUILESS_MAIN(TestRbuSim)
