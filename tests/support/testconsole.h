@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console.h"
+#include "events.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -34,6 +35,22 @@ public:
     // The journal lines written since the last call.
     QStringList newLines();
 
+    // One tick; the journal lines written since the last newLines() call,
+    // this tick's included.
+    QStringList tickLines();
+    // A click or double-click as the window delivers it.
+    Delivery click(QStringView name);
+    Delivery doubleClick(QStringView name);
+
+    // The value inspect() reads for `expression`, as text: true or false,
+    // decimal numbers, texts in double quotes, colour and bevel names, and
+    // "<none>" when the expression names nothing.
+    QString get(QStringView expression) const;
+    // How a command panel looks: "active" (enabled, raised), "inactive"
+    // (disabled, sunken), or one of the mixed looks "raised, disabled" and
+    // "sunken, enabled".
+    QString look(Component panel) const;
+
 private:
     void collect();
 
@@ -45,5 +62,14 @@ private:
     QStringList all;
     qsizetype seen = 0;
 };
+
+// The journal stamp, in ru_RU, of the n-th tick of a console started at
+// 08:00:00 with the wall clock untouched. Before the first tick (n = 0) the
+// console's time is still zero, which stamps midnight.
+QString stampOfTick(int tick);
+// A journal line as that tick stamps it.
+QString lineAt(int tick, const QString &message);
+// The same message stamped with each tick's stamp, in order.
+QStringList linesAt(int tick, const QStringList &messages);
 
 } // namespace rbu::test
