@@ -116,7 +116,7 @@ void drawPulley(QImage &image)
                     color = openingLight;
             }
             for (const double angle : spokeAngles) {
-                if (distanceToSegment(x, y, hub, onPulley(angle, 0.8)) <= 0.75)
+                if (distanceToSegment(x, y, hub, onPulley(angle, 0.75)) <= 0.95)
                     color = spokeDark;
             }
             if (insideEllipse(x, y, pulleyX, pulleyY, 1.6, 1.6))
