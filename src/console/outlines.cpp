@@ -162,8 +162,9 @@ qint64 floorDiv(qint64 a, qint64 b)
 
 // The pixel of the ideal line at step t of n, from `from` towards `to`.
 // Rounding the absolute coordinate (halves upward) rather than the offset
-// makes an edge cover the same pixels whichever end it is drawn from, so a
-// shared edge looks the same on two surfaces of one shape.
+// from the start makes a line cover the same pixels whichever end it is
+// drawn from, so the pixels of an edge do not depend on which way round its
+// vertex table runs.
 QPoint linePixel(QPoint from, QPoint to, qint64 t, qint64 n)
 {
     const auto along = [&](qint64 start, qint64 end) {

@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QLine>
 #include <QList>
+#include <QPointF>
 #include <QRect>
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <numbers>
 
 namespace rbu::picgen
@@ -145,7 +147,7 @@ void drawTicks(QImage &image)
 
 // The belt wrapped round one side of the pulley: the ring between the pulley
 // and the strands' outer edges, on the side chosen by `onThisSide`.
-template <typename Side> void drawWrap(QImage &image, Side onThisSide)
+void drawWrap(QImage &image, std::predicate<int> auto onThisSide)
 {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -169,8 +171,7 @@ QImage boltPicture(bool open)
     }
     if (open) {
         // The stream narrows from x 18..42 at the top edge to a point at
-        // (35, 19), a little right of the middle, as material leaves a
-        // gate that is not quite centred.
+        // (35, 19), a little right of the gate's middle.
         const QPointF left(18.0, 0.0);
         const QPointF right(42.0, 0.0);
         const QPointF tip(35.0, 19.0);
