@@ -19,7 +19,9 @@ public:
         const QDateTime &start = QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
 
     ConsoleCore &core() { return console; }
+    const ConsoleCore &core() const { return console; }
     PlantState &state() { return console.state(); }
+    const PlantState &state() const { return console.state(); }
     const DisplayState &display() const { return console.display(); }
 
     // n ticks, each 1000 ms after the previous one on both clocks.
