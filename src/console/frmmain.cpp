@@ -1,0 +1,241 @@
+#include "frmmain.h"
+
+#include "build.h"
+#include "colors.h"
+#include "fonts.h"
+#include "memo.h"
+#include "panel.h"
+#include "picture.h"
+#include "shape.h"
+#include "statusbar.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace rbu::console
+{
+
+TFrmMain *FrmMain = nullptr;
+
+Clock systemClock()
+{
+    QElapsedTimer since;
+    since.start();
+    return [since] {
+        return ClockReading{QDateTime::currentDateTime(), Monotonic{since.elapsed()}};
+    };
+}
+
+TFrmMain::TFrmMain(Clock clock, QWidget *parent)
+    : QMainWindow(parent),
+      readClock(std::move(clock)),
+      console(QLocale::system(), readClock().monotonic)
+{
+    const layout::WindowSpec &spec = layout::window;
+    setObjectName(spec.name.toString());
+    setWindowTitle(QString(spec.captionBlanks, u' ') + spec.captionText.toString());
+    setWindowIcon(consoleIcon());
+    QPalette face = palette();
+    face.setColor(QPalette::Window, toQColor(spec.color));
+    setPalette(face);
+
+    // The diagram keeps its laid-out size; a window too small for it scrolls.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(u"ClientScrollArea"_s);
+    scroller->setFrameShape(QFrame::NoFrame);
+    auto *client = new QWidget;
+    client->setObjectName(u"ClientArea"_s);
+    client->setFont(consoleFont(spec.font.pixels));
+    const layout::Item *bar = layout::find(u"StatusBar");
+    client->setFixedSize(spec.contentWidth, spec.contentHeight - (bar ? bar->height : 0));
+    scroller->setWidget(client);
+    setCentralWidget(scroller);
+
+    buildComponents(*this, *client);
+    findComponents();
+    bindEvents();
+    FormCreate();
+
+    setGeometry(spec.left, spec.top, spec.width, spec.height);
+    setWindowState(Qt::WindowMaximized);
+    // Ticks come through the event loop, so none can arrive before the
+    // program enters it, after the window is complete.
+    timer->start();
+}
+
+void TFrmMain::FormCreate()
+{
+    console.FormCreate();
+    SetCementImage();
+    SetWaterImage();
+    SetSandImage();
+    SetMixerImage();
+    showAll();
+}
+
+void TFrmMain::FormClose(QCloseEvent *event)
+{
+    event->accept();
+    // The application ends once the close has run to its end.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TFrmMain::closeEvent(QCloseEvent *event) { FormClose(event); }
+
+void TFrmMain::SetCementImage()
+{
+    showOutline(Outline::CementBunk1Image);
+    showOutline(Outline::CementBunk2Image);
+    showOutline(Outline::CementBunkImage);
+    showOutline(Outline::CementWghtImage);
+}
+
+void TFrmMain::SetWaterImage()
+{
+    showOutline(Outline::WaterWghtImage);
+    showOutline(Outline::WaterBunkImage);
+}
+
+void TFrmMain::SetSandImage()
+{
+    showOutline(Outline::SandImage);
+    showOutline(Outline::Macadam1Image);
+    showOutline(Outline::Macadam2Image);
+}
+
+void TFrmMain::SetMixerImage() { showOutline(Outline::MixerImage); }
+
+void TFrmMain::showOutline(Outline surface)
+{
+    auto *picture = findChild<Picture *>(outlineName(surface));
+    Q_ASSERT(picture);
+    picture->setPicture(drawOutline(surface));
+}
+
+void TFrmMain::findComponents()
+{
+    for (std::size_t i = 0; i < ComponentCount; ++i) {
+        shown[i] = findChild<QWidget *>(componentName(static_cast<Component>(i)));
+        Q_ASSERT_X(shown[i], "TFrmMain", "every component the core shows is laid out");
+    }
+    statusPanels = findChild<StatusBar *>(u"StatusBar"_s);
+    journal = findChild<Memo *>(u"MemoJournal"_s);
+    timer = findChild<QTimer *>(u"Timer"_s);
+}
+
+void TFrmMain::bindEvents()
+{
+    for (const layout::Item &item : layout::components()) {
+        const QString name = item.name.toString();
+        if (item.event == layout::Event::Click) {
+            const auto handler = clickHandler(item.name);
+            Q_ASSERT_X(handler, "TFrmMain", "every bound click has a handler");
+            const auto run = [this, h = *handler] { deliver(h); };
+            if (item.kind == layout::Kind::MenuItem)
+                connect(findChild<QAction *>(name), &QAction::triggered, this, run);
+            else
+                connect(findChild<Panel *>(name), &Panel::clicked, this, run);
+        } else if (item.event == layout::Event::DblClick) {
+            const auto handler = doubleClickHandler(item.name);
+            Q_ASSERT_X(handler, "TFrmMain", "every bound double-click has a handler");
+            connect(findChild<Memo *>(name), &Memo::doubleClicked, this,
+                [this, h = *handler] { deliver(h); });
+        } else if (item.event == layout::Event::Timer) {
+            connect(timer, &QTimer::timeout, this, &TFrmMain::TimerTimer);
+        }
+    }
+}
+
+bool TFrmMain::click(QStringView name)
+{
+    const QString objectName = name.toString();
+    if (auto *panel = findChild<Panel *>(objectName)) {
+        if (!panel->isEnabled() || !panel->isVisibleTo(this))
+            return false;
+        panel->click();
+        return true;
+    }
+    if (auto *action = findChild<QAction *>(objectName)) {
+        action->trigger();
+        return true;
+    }
+    return false;
+}
+
+void TFrmMain::TimerTimer()
+{
+    console.TimerTimer(readClock());
+    showChanges();
+}
+
+void TFrmMain::deliver(Handler handler)
+{
+    (console.*handler)();
+    showChanges();
+}
+
+// After every event: what the core changed, and only that.
+void TFrmMain::showChanges()
+{
+    const DisplayState::Changes changes = console.takeDisplayChanges();
+    for (std::size_t i = 0; i < ComponentCount; ++i)
+        if (changes.components.test(i))
+            showComponent(static_cast<Component>(i));
+    for (int panel = 0; panel < StatusPanelCount; ++panel)
+        if (changes.statusPanels.test(static_cast<std::size_t>(panel)))
+            statusPanels->setPanelText(panel, console.display().statusText(panel));
+    showJournal();
+    if (console.closeRequested() && !std::exchange(closing, true))
+        close();
+}
+
+// Start-up: the whole display state, as the core left it.
+void TFrmMain::showAll()
+{
+    console.takeDisplayChanges();
+    for (std::size_t i = 0; i < ComponentCount; ++i)
+        showComponent(static_cast<Component>(i));
+    for (int panel = 0; panel < StatusPanelCount; ++panel)
+        statusPanels->setPanelText(panel, console.display().statusText(panel));
+    showJournal();
+}
+
+void TFrmMain::showComponent(Component component)
+{
+    const ComponentState &state = console.display()[component];
+    QWidget *widget = shown[static_cast<std::size_t>(component)];
+    const auto has = [component](Property p) { return hasProperty(component, p); };
+    if (auto *panel = qobject_cast<Panel *>(widget)) {
+        if (has(Property::Caption))
+            panel->setCaption(state.caption);
+        if (has(Property::BevelInner))
+            panel->setBevelInner(state.bevelInner);
+        if (has(Property::Color))
+            panel->setColor(state.color);
+        if (has(Property::FontColor))
+            panel->setFontColor(state.fontColor);
+    }
+    if (auto *shape = qobject_cast<Shape *>(widget); shape && has(Property::BrushColor))
+        shape->setBrushColor(state.brushColor);
+    if (has(Property::Top) || has(Property::Height))
+        widget->setGeometry(widget->x(), state.top, widget->width(), state.height);
+    if (has(Property::Enabled))
+        widget->setEnabled(state.enabled);
+    if (has(Property::Visible))
+        widget->setVisible(state.visible);
+}
+
+void TFrmMain::showJournal()
+{
+    for (const QString &line : console.takeJournalLines())
+        journal->appendLine(line);
+}
+
+} // namespace rbu::console

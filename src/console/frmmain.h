@@ -1,0 +1,82 @@
+// The console's main window, FrmMain: a thin view over the console core. It
+// builds its components from the layout table, forwards every click, double-
+// click, menu command and timer tick to the core's handler of that name, and
+// then shows what the core's display state says changed, and nothing else.
+// The plant's rules, texts and timing all live in the core.
+#pragma once
+
+#include "console.h"
+#include "events.h"
+#include "outlines.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+
+class QTimer;
+
+namespace rbu::console
+{
+
+class Memo;
+class StatusBar;
+
+// Reads the wall clock and a monotonic clock at the start of a tick. The
+// window takes it as an argument so that tests can run it on a clock of their
+// own.
+using Clock = std::function<ClockReading()>;
+// The local date and time, and the milliseconds since the clock was made.
+Clock systemClock();
+
+class TFrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmMain(Clock clock = systemClock(), QWidget *parent = nullptr);
+
+    const ConsoleCore &core() const { return console; }
+
+    // Clicks a command panel or menu item by name as the operator would:
+    // nothing happens if it is disabled or hidden. For scripted screenshots.
+    bool click(QStringView name);
+
+public slots:
+    // One tick of the process timer.
+    void TimerTimer();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormClose(QCloseEvent *event);
+    void SetCementImage();
+    void SetWaterImage();
+    void SetSandImage();
+    void SetMixerImage();
+    void showOutline(Outline surface);
+
+    void findComponents();
+    void bindEvents();
+    void deliver(Handler handler);
+
+    void showChanges();
+    void showAll();
+    void showComponent(Component component);
+    void showJournal();
+
+    Clock readClock;
+    ConsoleCore console;
+    std::array<QWidget *, ComponentCount> shown{}; // every component the core shows, by Component
+    StatusBar *statusPanels = nullptr;
+    Memo *journal = nullptr;
+    QTimer *timer = nullptr;
+    bool closing = false;
+};
+
+// The process's main window, set by the program's entry while it runs.
+extern TFrmMain *FrmMain;
+
+} // namespace rbu::console

@@ -1,0 +1,188 @@
+// The main window's layout as data: every component of FrmMain with its kind,
+// parent, place and size (or alignment), caption, hint, colours, font, bevels,
+// initial enabled and visible state, picture and bound event. Within one
+// parent the components are listed bottom first, the way they stack. The
+// window is built from this table alone (build.h) and finds its components by
+// name; nothing here knows how a component is drawn or what a click does.
+#pragma once
+
+#include "display.h"
+
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace rbu::console::layout
+{
+
+enum class Kind : std::uint8_t {
+    Panel, // TPanel: containers, readouts, captions and command buttons
+    Image, // TImage: outline surfaces and pictures
+    Shape, // TShape: the motor symbols
+    Label, // TLabel: the motor numbers
+    Memo, // TMemo: the journal and the information memos
+    StatusBar,
+    Timer,
+    MainMenu,
+    MenuItem,
+};
+
+// Panels, memos and the status bar are windowed controls: they lie above the
+// graphic ones (images, shapes, labels) of the same parent.
+constexpr bool isWindowed(Kind k)
+{
+    return k == Kind::Panel || k == Kind::Memo || k == Kind::StatusBar;
+}
+constexpr bool isGraphic(Kind k)
+{
+    return k == Kind::Image || k == Kind::Shape || k == Kind::Label;
+}
+
+// alTop and alBottom keep the height and take the parent's client width,
+// stacked from the edge in the order listed; alClient fills what is left.
+enum class Align : std::uint8_t { alNone, alTop, alBottom, alClient };
+enum class Alignment : std::uint8_t { taCenter, taLeftJustify };
+enum class ShapeType : std::uint8_t { stRectangle, stCircle };
+enum class Picture : std::uint8_t {
+    None, // an outline surface, drawn at start-up, or nothing
+    BoltOpen,
+    BoltClose,
+    Trnsprt,
+    TrnsprtLeft,
+    TrnsprtRight,
+};
+enum class Event : std::uint8_t { None, Click, DblClick, Timer };
+
+struct Font {
+    int pixels = 10; // character height; every font of the window is bold
+    Color color = Color::clNavy;
+};
+
+// A line of an information memo: leading blanks, then the text.
+struct MemoLine {
+    int blanks = 0;
+    QStringView text;
+};
+
+inline constexpr QStringView FrmMain = u"FrmMain";
+
+struct Item {
+    Kind kind = Kind::Panel;
+    QStringView name;
+    QStringView parent = FrmMain;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    Align align = Align::alNone;
+    QStringView captionText;
+    QStringView hintText;
+    Bevel bevelOuter = Bevel::bvRaised;
+    Bevel bevelInner = Bevel::bvNone;
+    int bevelWidth = 1;
+    Alignment alignment = Alignment::taCenter;
+    Color background = Color::clBtnFace;
+    std::optional<Font> fontSpec; // none: the parent's font
+    bool enabled = true;
+    bool visible = true;
+    Picture pictureId = Picture::None;
+    ShapeType shapeType = ShapeType::stRectangle;
+    Color penColor = Color::clRed;
+    Color brushColor = Color::clWhite;
+    std::span<const MemoLine> lines;
+    bool border = true; // a memo's sunken border
+    Event event = Event::None;
+    QStringView handler;
+    int tag = 0;
+    int interval = 0;
+
+    constexpr Item alTop(int h) const { return aligned(Align::alTop, h); }
+    constexpr Item alBottom(int h) const { return aligned(Align::alBottom, h); }
+    constexpr Item alClient() const { return aligned(Align::alClient, 0); }
+    constexpr Item caption(QStringView text) const { return with(&Item::captionText, text); }
+    constexpr Item hint(QStringView text) const { return with(&Item::hintText, text); }
+    constexpr Item noOuter() const { return with(&Item::bevelOuter, Bevel::bvNone); }
+    constexpr Item inner(Bevel b, int ringWidth = 1) const
+    {
+        Item i = with(&Item::bevelInner, b);
+        i.bevelWidth = ringWidth;
+        return i;
+    }
+    constexpr Item leftJustify() const { return with(&Item::alignment, Alignment::taLeftJustify); }
+    constexpr Item color(Color c) const { return with(&Item::background, c); }
+    constexpr Item font(int pixels, Color c) const
+    {
+        return with(&Item::fontSpec, std::optional<Font>(Font{pixels, c}));
+    }
+    constexpr Item disabled() const { return with(&Item::enabled, false); }
+    constexpr Item hidden() const { return with(&Item::visible, false); }
+    constexpr Item picture(Picture p) const { return with(&Item::pictureId, p); }
+    constexpr Item circle() const { return with(&Item::shapeType, ShapeType::stCircle); }
+    constexpr Item pen(Color c) const { return with(&Item::penColor, c); }
+    constexpr Item brush(Color c) const { return with(&Item::brushColor, c); }
+    constexpr Item text(std::span<const MemoLine> l) const { return with(&Item::lines, l); }
+    constexpr Item noBorder() const { return with(&Item::border, false); }
+    constexpr Item onClick(QStringView h) const { return bound(Event::Click, h); }
+    constexpr Item onDblClick(QStringView h) const { return bound(Event::DblClick, h); }
+    constexpr Item onTimer(QStringView h, int ms) const
+    {
+        Item i = bound(Event::Timer, h);
+        i.interval = ms;
+        return i;
+    }
+    constexpr Item withTag(int t) const { return with(&Item::tag, t); }
+
+private:
+    template <typename T, typename V> constexpr Item with(T Item::*field, V value) const
+    {
+        Item i = *this;
+        i.*field = value;
+        return i;
+    }
+    constexpr Item aligned(Align a, int h) const
+    {
+        Item i = with(&Item::align, a);
+        i.height = h;
+        return i;
+    }
+    constexpr Item bound(Event e, QStringView h) const
+    {
+        Item i = with(&Item::event, e);
+        i.handler = h;
+        return i;
+    }
+};
+
+// The window itself.
+struct WindowSpec {
+    QStringView name = FrmMain;
+    int captionBlanks = 77; // the title stands right of the middle of the caption bar
+    QStringView captionText = u"= РаствороБетонный  узел =";
+    int left = 334; // restored bounds; the window starts maximised
+    int top = 78;
+    int width = 683;
+    int height = 666;
+    int contentWidth = 915; // the laid-out diagram with the status bar
+    int contentHeight = 604;
+    Color color = Color::clBtnFace;
+    Font font{10, Color::clNavy};
+};
+inline constexpr WindowSpec window{};
+
+struct StatusPanel {
+    int width = 0; // the last panel reaches the right edge whatever its width
+    Alignment alignment = Alignment::taCenter;
+    QStringView text;
+};
+
+// Every component of the window, parents before their children.
+std::span<const Item> components();
+// The component of that name, or nothing.
+const Item *find(QStringView name);
+// The six panels of the status bar.
+std::span<const StatusPanel> statusPanels();
+
+} // namespace rbu::console::layout

@@ -1,0 +1,31 @@
+// A multi-line text box as the console uses it: editable, long lines wrapped,
+// no scroll bars. It reports a double-click anywhere on it (the text area
+// selects a word as usual, the report comes all the same), and appends lines
+// the way the operational journal needs them: each on a line of its own after
+// whatever the box holds, typed text included, with the caret after it and the
+// newest line in view.
+#pragma once
+
+#include <QPlainTextEdit>
+
+namespace rbu::console
+{
+
+class Memo : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit Memo(QWidget *parent = nullptr);
+
+    void appendLine(const QString &line);
+
+signals:
+    void doubleClicked();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace rbu::console

@@ -1,0 +1,132 @@
+#include "panel.h"
+
+#include "colors.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include <utility>
+
+namespace rbu::console
+{
+
+namespace
+{
+
+// The bevel's light and dark edges follow the button face, as the desktop's
+// 3D elements do.
+QColor bevelLight() { return QPalette(toQColor(Color::clBtnFace)).light().color(); }
+QColor bevelDark() { return QPalette(toQColor(Color::clBtnFace)).dark().color(); }
+
+int ringWidth(Bevel bevel, int width) { return bevel == Bevel::bvNone ? 0 : width; }
+
+} // namespace
+
+QRect drawBevel(QPainter &painter, QRect rect, Bevel bevel, int width)
+{
+    if (bevel == Bevel::bvNone)
+        return rect;
+    const QColor topLeft = bevel == Bevel::bvRaised ? bevelLight() : bevelDark();
+    const QColor bottomRight = bevel == Bevel::bvRaised ? bevelDark() : bevelLight();
+    for (int ring = 0; ring < width && rect.isValid(); ++ring) {
+        painter.setPen(topLeft);
+        painter.drawLine(rect.left(), rect.top(), rect.right() - 1, rect.top());
+        painter.drawLine(rect.left(), rect.top(), rect.left(), rect.bottom() - 1);
+        // The dark edge takes both far corners.
+        painter.setPen(bottomRight);
+        painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+        painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+        rect.adjust(1, 1, -1, -1);
+    }
+    return rect;
+}
+
+void drawCaption(
+    QPainter &painter, const QRect &rect, layout::Alignment alignment, const QString &caption)
+{
+    // One line of the font's height, centred on the rectangle; a font taller
+    // than the space between the bevels runs over them rather than losing its
+    // accents.
+    const int lineHeight = painter.fontMetrics().height();
+    const QRect line(
+        rect.left(), (rect.top() + rect.bottom() + 1 - lineHeight) / 2, rect.width(), lineHeight);
+    const Qt::Alignment horizontal
+        = alignment == layout::Alignment::taLeftJustify ? Qt::AlignLeft : Qt::AlignHCenter;
+    const auto flags = static_cast<int>((horizontal | Qt::AlignTop).toInt())
+        | static_cast<int>(Qt::TextSingleLine);
+    painter.drawText(line, flags, caption);
+}
+
+Panel::Panel(QWidget *parent) : QWidget(parent)
+{
+    // Opaque: the panel paints every pixel, so nothing under it needs
+    // repainting when it changes.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+template <typename T> void Panel::change(T &field, const T &value)
+{
+    if (field == value)
+        return;
+    field = value;
+    update();
+}
+
+void Panel::setCaption(const QString &caption) { change(text, caption); }
+void Panel::setBevelOuter(Bevel bevel) { change(outer, bevel); }
+void Panel::setBevelInner(Bevel bevel) { change(inner, bevel); }
+void Panel::setBevelWidth(int bevelWidth) { change(width, bevelWidth); }
+void Panel::setAlignment(layout::Alignment alignment) { change(align, alignment); }
+void Panel::setColor(Color color) { change(background, color); }
+void Panel::setFontColor(Color color) { change(foreground, color); }
+
+QRect Panel::clientRect() const
+{
+    const int border = ringWidth(outer, width) + ringWidth(inner, width);
+    return rect().adjusted(border, border, -border, -border);
+}
+
+void Panel::click()
+{
+    if (isEnabled())
+        emit clicked();
+}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QRect inside = drawBevel(painter, rect(), outer, width);
+    inside = drawBevel(painter, inside, inner, width);
+    painter.fillRect(inside, toQColor(background));
+    if (text.isEmpty())
+        return;
+    painter.setFont(font());
+    painter.setPen(toQColor(foreground));
+    drawCaption(painter, inside, align, text);
+}
+
+void Panel::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressed = true;
+}
+
+void Panel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !std::exchange(pressed, false))
+        return;
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+}
+
+// The second press of a double-click does not count as another click: a
+// double-clicked command runs once.
+void Panel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        pressed = false;
+}
+
+} // namespace rbu::console

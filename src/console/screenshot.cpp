@@ -1,0 +1,58 @@
+#include "screenshot.h"
+
+#include "frmmain.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <memory>
+
+namespace rbu::console
+{
+
+namespace
+{
+
+void takePicture(TFrmMain &window, const QString &file)
+{
+    const bool saved = window.grab().save(file, "PNG");
+    if (!saved)
+        qWarning("rbu-console: cannot write %s", qPrintable(file));
+    QCoreApplication::exit(saved ? 0 : 1);
+}
+
+// A bare X server has no window manager to maximise the window; lay it over
+// the whole screen then, as a maximised window lies.
+void fillScreenIfNotMaximised(TFrmMain &window)
+{
+    const QRect screen = window.screen()->availableGeometry();
+    if (window.frameGeometry().size() != screen.size())
+        window.setGeometry(screen);
+}
+
+} // namespace
+
+void scheduleScreenshot(TFrmMain &window, const ScreenshotRequest &request)
+{
+    QTimer::singleShot(0, &window, [&window, request] {
+        fillScreenIfNotMaximised(window);
+        for (const QString &name : request.clicks)
+            if (!window.click(name))
+                qWarning("rbu-console: click on %s not delivered", qPrintable(name));
+        if (request.afterTicks == 0)
+            takePicture(window, request.file);
+    });
+    if (request.afterTicks == 0)
+        return;
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("Timer"));
+    auto ticks = std::make_shared<int>(0);
+    // Connected after the window's own tick handler, so it sees the tick shown.
+    QObject::connect(timer, &QTimer::timeout, &window, [&window, request, ticks] {
+        if (++*ticks == request.afterTicks)
+            takePicture(window, request.file);
+    });
+}
+
+} // namespace rbu::console

@@ -1,0 +1,23 @@
+// Pictures of the console window for the documentation: after the asked-for
+// clicks and ticks the window is rendered into a PNG file and the program
+// ends.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace rbu::console
+{
+
+class TFrmMain;
+
+struct ScreenshotRequest {
+    QString file;
+    int afterTicks = 3;
+    QStringList clicks; // component or menu item names, clicked in order right after start
+};
+
+// Arranges the picture; it is taken once the event loop runs.
+void scheduleScreenshot(TFrmMain &window, const ScreenshotRequest &request);
+
+} // namespace rbu::console
