@@ -58,6 +58,7 @@ class DosingPanel : public QObject
 
 private slots:
     void commonStart();
+    void commonStartLeavesTheMixerPicture();
     void commonStartKeepsBatchCountAndWeights();
     void commonStartAboveDoseLimit_data();
     void commonStartAboveDoseLimit();
@@ -91,6 +92,28 @@ void DosingPanel::commonStart()
         QCOMPARE(c.look(panel), u"inactive"_s);
     QCOMPARE(c.look(StopPanel), u"active"_s);
     QCOMPARE(c.state().Channel.number(), 4);
+}
+
+// The common start turns the mixer gate's panels off and leaves its picture;
+// the cycle closes the gate only when it has opened it.
+void DosingPanel::commonStartLeavesTheMixerPicture()
+{
+    TestConsole c;
+    c.tick();
+    QCOMPARE(c.click(u"MixerBoltInPanel"), Delivery::Delivered);
+    QCOMPARE(c.click(u"StartingPanel"), Delivery::Delivered);
+    QCOMPARE(c.look(MixerBoltInPanel), u"inactive"_s);
+    QCOMPARE(c.look(MixerBoltOutPanel), u"inactive"_s);
+    QVERIFY(c.display()[MixerOpenImage].visible);
+    // The cycle counts from the tick after the start: the mixer opens on
+    // its 80th tick and closes on its 86th.
+    c.tick(79);
+    QVERIFY(c.display()[MixerOpenImage].visible);
+    c.tick(6);
+    QVERIFY(c.display()[MixerOpenImage].visible);
+    c.tick();
+    QVERIFY(!c.display()[MixerOpenImage].visible);
+    QVERIFY(c.display()[MixerCloseImage].visible);
 }
 
 // The batch counter and the scales carry over; the dose and load counters

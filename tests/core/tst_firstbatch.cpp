@@ -106,6 +106,7 @@ private slots:
     void bunkerRunsOutInFourthDose();
     void emptyBunkerHoldsTheCycle();
     void restartFromSecondBunker();
+    void loadReadyWhileMixerOpenGoesOutAsItCloses();
 };
 
 // Clicked before the first tick, the lines carry the zero time.
@@ -349,6 +350,36 @@ void FirstBatch::restartFromSecondBunker()
     QCOMPARE(c.state().PlumpCount[GeneralChannel], 2);
     QCOMPARE(c.state().PlumpCount[CementChannel], 2);
     QVERIFY(c.state().MixerBoltTimed);
+}
+
+// The open mixer gate holds back only the discharge: doses that are ready
+// while it is open go out in the tick in which it closes, after the close.
+void FirstBatch::loadReadyWhileMixerOpenGoesOutAsItCloses()
+{
+    TestConsole c;
+    startCycle(c);
+    c.tick(80); // the mixer opens; it closes on tick 86
+    QCOMPARE(c.click(u"StopPanel"), Delivery::Delivered);
+    // Water and inert nearly full doses on the scales, cement at 80 kg: all
+    // three are ready by tick 84.
+    c.state().Weight[WaterChannel] = 150;
+    c.state().Weight[InertChannel] = 2500;
+    QCOMPARE(c.click(u"StartingPanel"), Delivery::Delivered);
+    QVERIFY(c.state().MixerBoltTimed);
+    c.tick(4);
+    QVERIFY(c.state().DoseReady[CementChannel]);
+    QVERIFY(c.state().DoseReady[WaterChannel]);
+    QVERIFY(c.state().DoseReady[InertChannel]);
+    c.newLines();
+    QCOMPARE(c.tickLines(), QStringList{});
+    QVERIFY(!c.state().Unloading[CementChannel]);
+
+    // The common stop emptied the mark of a full mixer: no batch is shipped.
+    QCOMPARE(c.tickLines(), linesAt(86, QStringList{MixerCloses} + DischargeStart));
+    QCOMPARE(c.state().BatchCount, 0);
+    QVERIFY(c.state().Unloading[CementChannel]);
+    QVERIFY(c.state().Unloading[WaterChannel]);
+    QVERIFY(c.state().Unloading[InertChannel]);
 }
 
 QTEST_GUILESS_MAIN(FirstBatch)
