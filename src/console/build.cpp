@@ -167,6 +167,7 @@ Panel *Builder::createPanel(const Item &item, QWidget *parent) const
 {
     auto *panel = new Panel(parent);
     panel->setCaption(item.captionText.toString());
+    panel->setCaptionShown(!item.captionCovered);
     panel->setBevelOuter(item.bevelOuter);
     panel->setBevelInner(item.bevelInner);
     panel->setBevelWidth(item.bevelWidth);

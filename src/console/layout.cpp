@@ -62,7 +62,10 @@ constexpr Item readout(
 // The parts of a motor symbol. The panel's own caption lies under the circle.
 constexpr Item motorPanel(QStringView name, QStringView parent, int l, int t, int w, int h)
 {
-    return panel(name, parent, l, t, w, h).noOuter().color(clBackground).caption(u"MotorM1Panel");
+    return panel(name, parent, l, t, w, h)
+        .noOuter()
+        .color(clBackground)
+        .coveredCaption(u"MotorM1Panel");
 }
 constexpr Item motorCircle(QStringView name, QStringView parent, Color brush)
 {
@@ -132,21 +135,21 @@ constexpr MemoLine reportLines[] = {
 // clang-format off
 constexpr std::array table{
     // The window's own components, bottom first.
-    panel(u"MacadamPanel", FrmMain, 447, 197, 366, 154).noOuter().caption(u"MacadamPanel"),
+    panel(u"MacadamPanel", FrmMain, 447, 197, 366, 154).noOuter().coveredCaption(u"MacadamPanel"),
     make(Kind::StatusBar, u"StatusBar", FrmMain, 0, 0, 0, 0).alBottom(18).color(clWhite).font(12, clNavy),
     panel(u"CementBunkPanel", FrmMain, 2, 77, 180, 180).noOuter(),
     panel(u"CementPanel", FrmMain, 146, 260, 220, 118).noOuter(),
-    panel(u"WaterBunkPanel", FrmMain, 220, 203, 195, 55).noOuter().caption(u"WaterBunkPanel"),
+    panel(u"WaterBunkPanel", FrmMain, 220, 203, 195, 55).noOuter().coveredCaption(u"WaterBunkPanel"),
     panel(u"TrnsprtrBasePanel", FrmMain, 366, 349, 160, 33).noOuter(),
     readout(u"WeightTrnsprtPanel", FrmMain, 589, 350, 81, 20, u"0 кГ").inner(bvLowered),
-    panel(u"MixerPanel", FrmMain, 148, 382, 240, 105).noOuter().caption(u"MixerPanel"),
+    panel(u"MixerPanel", FrmMain, 148, 382, 240, 105).noOuter().coveredCaption(u"MixerPanel"),
     panel(u"CompressorPanel", FrmMain, 73, 0, 94, 58).noOuter(),
     motorPanel(u"MotorM5Panel", FrmMain, 233, 355, 37, 37),
-    panel(u"DosatorPanel", FrmMain, 231, 41, 164, 151).inner(bvLowered).caption(u"DosatorPanel"),
+    panel(u"DosatorPanel", FrmMain, 231, 41, 164, 151).inner(bvLowered).coveredCaption(u"DosatorPanel"),
     panel(u"NameRecipePanel", FrmMain, 231, 0, 593, 20).inner(bvLowered).color(clCaptionText)
         .font(12, clRed).caption(u"Загружен рецепт :   П Р О Б А  1"),
-    panel(u"TrmnlPanel", FrmMain, 396, 20, 429, 172).inner(bvLowered).caption(u"TrmnlPanel"),
-    panel(u"InformationPanel", FrmMain, 495, 390, 420, 171).inner(bvLowered).caption(u"InformationPanel"),
+    panel(u"TrmnlPanel", FrmMain, 396, 20, 429, 172).inner(bvLowered).coveredCaption(u"TrmnlPanel"),
+    panel(u"InformationPanel", FrmMain, 495, 390, 420, 171).inner(bvLowered).coveredCaption(u"InformationPanel"),
     motorPanel(u"MotorM6Panel", FrmMain, 450, 382, 37, 37),
     motorPanel(u"MotorM7Panel", FrmMain, 752, 350, 37, 36),
     panel(u"HeadPlumpSumPanel", FrmMain, 231, 21, 164, 20).inner(bvLowered).color(clCaptionText)
@@ -164,9 +167,9 @@ constexpr std::array table{
     menuItem(u"ExitItemMenu", u"Выход", 90, u"Окончание работы с программой", u"ExitItemMenuClick"),
 
     // Aggregate bins and the weighing conveyor.
-    panel(u"Macadam1Panel", u"MacadamPanel", 0, 0, 122, 115).noOuter().caption(u"Macadam1Panel"),
-    panel(u"Macadam2Panel", u"MacadamPanel", 122, 0, 122, 115).noOuter().caption(u"Macadam1Panel"),
-    panel(u"SandPanel", u"MacadamPanel", 244, 0, 122, 115).noOuter().caption(u"SandPanel"),
+    panel(u"Macadam1Panel", u"MacadamPanel", 0, 0, 122, 115).noOuter().coveredCaption(u"Macadam1Panel"),
+    panel(u"Macadam2Panel", u"MacadamPanel", 122, 0, 122, 115).noOuter().coveredCaption(u"Macadam1Panel"),
+    panel(u"SandPanel", u"MacadamPanel", 244, 0, 122, 115).noOuter().coveredCaption(u"SandPanel"),
     panel(u"TrnsprtrWghtPanel", u"MacadamPanel", 33, 122, 315, 33).noOuter(),
 
     image(u"Macadam1Image", u"Macadam1Panel", 0, 0, 122, 98),
@@ -197,8 +200,8 @@ constexpr std::array table{
 
     // Cement bunkers and motor M1.
     image(u"CementBunkImage", u"CementBunkPanel", 0, 120, 178, 49),
-    panel(u"CementBunk1Panel", u"CementBunkPanel", 0, 0, 73, 120).noOuter().caption(u"Macadam1Panel"),
-    panel(u"CementBunk2Panel", u"CementBunkPanel", 81, 0, 73, 120).noOuter().caption(u"Macadam1Panel"),
+    panel(u"CementBunk1Panel", u"CementBunkPanel", 0, 0, 73, 120).noOuter().coveredCaption(u"Macadam1Panel"),
+    panel(u"CementBunk2Panel", u"CementBunkPanel", 81, 0, 73, 120).noOuter().coveredCaption(u"Macadam1Panel"),
     motorPanel(u"MotorM1Panel", u"CementBunkPanel", 0, 144, 37, 37),
 
     image(u"CementBunk1OpenImage", u"CementBunk1Panel", 5, 98, 60, 21).picture(BoltOpen),
@@ -220,8 +223,8 @@ constexpr std::array table{
         .hint(u"Переход на бункер ЦЕМЕНТ 1").onClick(u"CmntBunk2LavelPanelClick"),
 
     // Cement and water dispensers.
-    panel(u"CementWghtPanel", u"CementPanel", 0, 0, 85, 117).noOuter().caption(u"Macadam1Panel"),
-    panel(u"WaterWghtPanel", u"CementPanel", 126, 0, 85, 117).noOuter().caption(u"Macadam1Panel"),
+    panel(u"CementWghtPanel", u"CementPanel", 0, 0, 85, 117).noOuter().coveredCaption(u"Macadam1Panel"),
+    panel(u"WaterWghtPanel", u"CementPanel", 126, 0, 85, 117).noOuter().coveredCaption(u"Macadam1Panel"),
 
     image(u"CementWghtOpenImage", u"CementWghtPanel", 11, 98, 60, 18).picture(BoltOpen).hidden(),
     image(u"CementWghtImage", u"CementWghtPanel", 0, 0, 85, 98),
@@ -293,7 +296,7 @@ constexpr std::array table{
         .hint(u"Прервать цикл").disabled(),
     panel(u"StopPanel", u"DosatorPanel").alTop(20).inner(bvLowered, 2).font(12, clRed)
         .caption(u"ОБЩИЙ  С Т О П").hint(u"Прервать Дозирование").disabled().onClick(u"StopPanelClick"),
-    panel(u"MixerBoltPanel", u"DosatorPanel").alTop(45).inner(bvLowered).caption(u"Panel1"),
+    panel(u"MixerBoltPanel", u"DosatorPanel").alTop(45).inner(bvLowered).coveredCaption(u"Panel1"),
     panel(u"HeadSumPlumpPanel", u"DosatorPanel").alBottom(21).inner(bvLowered).font(12, clBlue)
         .color(clCaptionText).caption(u" Загружено отвесов :").leftJustify(),
 
@@ -308,9 +311,9 @@ constexpr std::array table{
     // Mode line and the three dispenser terminals.
     panel(u"RegimPanel", u"TrmnlPanel").alTop(20).inner(bvLowered).color(clCaptionText).font(12, clRed)
         .caption(u"УСТАНОВКА ПРОГРАММЫ.  ЖДИТЕ."),
-    panel(u"TrmnlCementPanel", u"TrmnlPanel", 2, 20, 143, 150).inner(bvLowered).caption(u"ManagementPanel"),
-    panel(u"TrmnlWaterPanel", u"TrmnlPanel", 145, 20, 143, 150).inner(bvLowered).caption(u"ManagementPanel"),
-    panel(u"TrmnlInertPanel", u"TrmnlPanel", 288, 20, 141, 150).inner(bvLowered).caption(u"ManagementPanel"),
+    panel(u"TrmnlCementPanel", u"TrmnlPanel", 2, 20, 143, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
+    panel(u"TrmnlWaterPanel", u"TrmnlPanel", 145, 20, 143, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
+    panel(u"TrmnlInertPanel", u"TrmnlPanel", 288, 20, 141, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
 
     panel(u"CementHeadPanel", u"TrmnlCementPanel").alTop(20).inner(bvLowered).font(12, clBlue)
         .caption(u"= Цемент ="),
@@ -320,7 +323,7 @@ constexpr std::array table{
         .hint(u"Обнулить Дозатор  ЦЕМЕНТ").disabled().onClick(u"CementTaraPanelClick"),
     panel(u"CementStopPanel", u"TrmnlCementPanel").alTop(20).inner(bvLowered, 2).font(12, clRed)
         .caption(u"С Т О П").hint(u"Прервать Дозирование  ЦЕМЕНТ").disabled().onClick(u"CementStopPanelClick"),
-    panel(u"CementBoltPanel", u"TrmnlCementPanel").alTop(45).inner(bvLowered).caption(u"CementBoltPanel"),
+    panel(u"CementBoltPanel", u"TrmnlCementPanel").alTop(45).inner(bvLowered).coveredCaption(u"CementBoltPanel"),
     panel(u"CmntPlumpPanel", u"TrmnlCementPanel").alBottom(20).inner(bvLowered).color(clCaptionText)
         .font(12, clBlue).caption(u"  Отвесов :").leftJustify(),
     panel(u"BoltHeadPanel", u"CementBoltPanel").alTop(20).inner(bvLowered).font(12, clBlue)
@@ -339,7 +342,7 @@ constexpr std::array table{
         .hint(u"Обнулить Дозатор  ВОДА/ДОБАВКИ").disabled().onClick(u"WaterTaraPanelClick"),
     panel(u"WaterStopPanel", u"TrmnlWaterPanel").alTop(20).inner(bvLowered, 2).font(12, clRed)
         .caption(u"С Т О П").hint(u"Прервать Дозирование  ВОДА/ДОБАВКИ").disabled().onClick(u"WaterStopPanelClick"),
-    panel(u"WaterBoltPanel", u"TrmnlWaterPanel").alTop(45).inner(bvLowered).caption(u"Panel1"),
+    panel(u"WaterBoltPanel", u"TrmnlWaterPanel").alTop(45).inner(bvLowered).coveredCaption(u"Panel1"),
     panel(u"WrtCmntPlumpPanel", u"TrmnlWaterPanel").alBottom(20).inner(bvLowered).color(clCaptionText)
         .font(12, clBlue).caption(u"  Отвесов :").leftJustify(),
     panel(u"WaterBoltHeadPanel", u"WaterBoltPanel").alTop(20).inner(bvLowered).font(12, clBlue)
@@ -358,7 +361,7 @@ constexpr std::array table{
         .hint(u"Обнулить Дозатор  ПЕСОК/ЩЕБЕНЬ").disabled().onClick(u"InertTaraPanelClick"),
     panel(u"InertStopPanel", u"TrmnlInertPanel").alTop(20).inner(bvLowered, 2).font(12, clRed)
         .caption(u"С Т О П").hint(u"Прервать Дозирование  ПЕСОК/ЩЕБЕНЬ").disabled().onClick(u"InertStopPanelClick"),
-    panel(u"WeighTrmnlTrnsprtPanel", u"TrmnlInertPanel").alTop(45).inner(bvLowered).caption(u"Panel1"),
+    panel(u"WeighTrmnlTrnsprtPanel", u"TrmnlInertPanel").alTop(45).inner(bvLowered).coveredCaption(u"Panel1"),
     panel(u"InrtPlumpPanel", u"TrmnlInertPanel").alBottom(20).inner(bvLowered).color(clCaptionText)
         .font(12, clBlue).caption(u" Отвесов :").leftJustify(),
     panel(u"WeightHeadTrnsprtPanel", u"WeighTrmnlTrnsprtPanel").alTop(20).inner(bvLowered).font(12, clBlue)

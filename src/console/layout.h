@@ -79,6 +79,7 @@ struct Item {
     int height = 0;
     Align align = Align::alNone;
     QStringView captionText;
+    bool captionCovered = false; // the children hide the caption; it never shows
     QStringView hintText;
     Bevel bevelOuter = Bevel::bvRaised;
     Bevel bevelInner = Bevel::bvNone;
@@ -103,6 +104,15 @@ struct Item {
     constexpr Item alBottom(int h) const { return aligned(Align::alBottom, h); }
     constexpr Item alClient() const { return aligned(Align::alClient, 0); }
     constexpr Item caption(QStringView text) const { return with(&Item::captionText, text); }
+    // A container's caption that its children cover completely. It is kept,
+    // but not drawn: with a substitute font a letter could peep out at the
+    // edge of a motor's circle.
+    constexpr Item coveredCaption(QStringView text) const
+    {
+        Item i = caption(text);
+        i.captionCovered = true;
+        return i;
+    }
     constexpr Item hint(QStringView text) const { return with(&Item::hintText, text); }
     constexpr Item noOuter() const { return with(&Item::bevelOuter, Bevel::bvNone); }
     constexpr Item inner(Bevel b, int ringWidth = 1) const

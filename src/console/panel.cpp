@@ -75,6 +75,7 @@ template <typename T> void Panel::change(T &field, const T &value)
 }
 
 void Panel::setCaption(const QString &caption) { change(text, caption); }
+void Panel::setCaptionShown(bool shown) { change(showCaption, shown); }
 void Panel::setBevelOuter(Bevel bevel) { change(outer, bevel); }
 void Panel::setBevelInner(Bevel bevel) { change(inner, bevel); }
 void Panel::setBevelWidth(int bevelWidth) { change(width, bevelWidth); }
@@ -100,7 +101,7 @@ void Panel::paintEvent(QPaintEvent *)
     QRect inside = drawBevel(painter, rect(), outer, width);
     inside = drawBevel(painter, inside, inner, width);
     painter.fillRect(inside, toQColor(background));
-    if (text.isEmpty())
+    if (text.isEmpty() || !showCaption)
         return;
     painter.setFont(font());
     painter.setPen(toQColor(foreground));

@@ -23,6 +23,8 @@ public:
     explicit Panel(QWidget *parent = nullptr);
 
     const QString &caption() const { return text; }
+    // False for a container whose children cover its caption.
+    bool captionShown() const { return showCaption; }
     Bevel bevelOuter() const { return outer; }
     Bevel bevelInner() const { return inner; }
     int bevelWidth() const { return width; }
@@ -31,6 +33,7 @@ public:
     Color fontColor() const { return foreground; }
 
     void setCaption(const QString &caption);
+    void setCaptionShown(bool shown);
     void setBevelOuter(Bevel bevel);
     void setBevelInner(Bevel bevel);
     void setBevelWidth(int bevelWidth);
@@ -64,6 +67,7 @@ private:
     layout::Alignment align = layout::Alignment::taCenter;
     Color background = Color::clBtnFace;
     Color foreground = Color::clNavy;
+    bool showCaption = true;
     bool pressed = false;
 };
 

@@ -1,0 +1,66 @@
+// One real window on an X server (run under Xvfb): what reaches the screen,
+// read back from the screen. Catches what rendering a widget on demand cannot:
+// a change the window never repaints, a window that never gets exposed.
+#include "windowtest.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace rbu;
+using rbu::console::TFrmMain;
+using rbu::test::rgb;
+using rbu::test::WindowFixture;
+
+class RealWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void manualCementDoseOnScreen();
+
+private:
+    // The screen's pixel at a point of the diagram.
+    QRgb onScreen(WindowFixture &fixture, QPoint diagramPoint) const;
+};
+
+void RealWindow::initTestCase()
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        QSKIP("needs an X server; run under xvfb-run with QT_QPA_PLATFORM=xcb");
+}
+
+QRgb RealWindow::onScreen(WindowFixture &fixture, QPoint diagramPoint) const
+{
+    const QPoint global = fixture.client()->mapToGlobal(diagramPoint);
+    QScreen *screen = fixture.window().screen();
+    const QPoint local = global - screen->geometry().topLeft();
+    const QImage shot = screen->grabWindow(0, local.x(), local.y(), 1, 1).toImage();
+    return shot.pixel(0, 0);
+}
+
+void RealWindow::manualCementDoseOnScreen()
+{
+    WindowFixture fixture;
+    TFrmMain &window = fixture.window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+
+    const QPoint motorM1(2 + 5, 77 + 144 + 18); // inside M1's circle
+    const QPoint levelTop(2 + 3 + 5, 77 + 1 + 2); // near the top of bunker 1's level area
+    QTRY_COMPARE(onScreen(fixture, motorM1), rgb(Color::clBackground));
+    QCOMPARE(onScreen(fixture, levelTop), rgb(Color::clMoneyGreen));
+
+    fixture.click(u"CementStartPanel"_s);
+    fixture.tick(3);
+    // Level 73 of 79: the bar's top edge is 6 pixels down.
+    QTRY_COMPARE(onScreen(fixture, motorM1), rgb(Color::clLime));
+    QTRY_COMPARE(onScreen(fixture, levelTop), rgb(Color::clBtnFace));
+    QCOMPARE(onScreen(fixture, levelTop + QPoint(0, 10)), rgb(Color::clMoneyGreen));
+}
+
+QTEST_MAIN(RealWindow)
+#include "tst_realwindow.moc"

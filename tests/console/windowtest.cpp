@@ -1,0 +1,86 @@
+#include "windowtest.h"
+
+#include "colors.h"
+#include "memo.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace rbu::test
+{
+
+WindowFixture::WindowFixture()
+    : frm(std::make_unique<console::TFrmMain>([this] { return clock.now(); }))
+{
+    frm->findChild<QTimer *>(u"Timer"_s)->stop();
+}
+
+WindowFixture::~WindowFixture() = default;
+
+QWidget *WindowFixture::client() const { return frm->findChild<QWidget *>(u"ClientArea"_s); }
+
+void WindowFixture::tick(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        clock.advance(1000);
+        frm->TimerTimer();
+    }
+}
+
+QPoint WindowFixture::centreOf(const QString &name) const
+{
+    const QWidget *w = find(name);
+    Q_ASSERT_X(w, "centreOf", qPrintable(name));
+    return w->mapTo(client(), w->rect().center());
+}
+
+QWidget *WindowFixture::widgetAt(QPoint diagramPoint) const
+{
+    QWidget *w = client()->childAt(diagramPoint);
+    return w ? w : client();
+}
+
+void WindowFixture::clickAt(QPoint diagramPoint)
+{
+    QWidget *target = widgetAt(diagramPoint);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(client(), diagramPoint));
+}
+
+// Through the window, as the window system delivers it: press, release,
+// press, release, with Qt making the second press a double-click.
+void WindowFixture::doubleClickAt(QPoint diagramPoint)
+{
+    if (!frm->isVisible()) {
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    }
+    const QPoint inWindow = client()->mapTo(frm.get(), diagramPoint);
+    QVERIFY2(frm->rect().contains(inWindow), "the point lies off the window");
+    QTest::mouseDClick(frm->windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
+void WindowFixture::clickMenu(const QString &itemName)
+{
+    QMenuBar *bar = frm->menuBar();
+    auto *action = frm->findChild<QAction *>(itemName);
+    Q_ASSERT_X(action, "clickMenu", qPrintable(itemName));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+}
+
+QImage WindowFixture::grabDiagram() const
+{
+    return client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString WindowFixture::journalText() const
+{
+    return find<console::Memo>(u"MemoJournal"_s)->toPlainText();
+}
+
+QRgb rgb(Color color) { return console::toQColor(color).rgb(); }
+
+} // namespace rbu::test

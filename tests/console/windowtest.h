@@ -1,0 +1,77 @@
+// A console window for tests: on a clock the test moves by hand, with its
+// process timer stopped, so that a tick happens exactly when the test calls
+// tick(). Clicks go through Qt's own hit test, as the operator's would: the
+// widget under the point gets the mouse events, whatever it is.
+#pragma once
+
+#include "frmmain.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+
+namespace rbu::test
+{
+
+class ManualClock
+{
+public:
+    explicit ManualClock(const QDateTime &start = QDateTime(QDate(2026, 12, 15), QTime(8, 0)))
+        : wall(start)
+    {
+    }
+    ClockReading now() const { return {wall.addMSecs(elapsedMs), Monotonic{elapsedMs}}; }
+    void advance(qint64 ms) { elapsedMs += ms; }
+
+private:
+    QDateTime wall;
+    qint64 elapsedMs = 0;
+};
+
+class WindowFixture
+{
+public:
+    WindowFixture();
+    ~WindowFixture();
+
+    console::TFrmMain &window() { return *frm; }
+    const ConsoleCore &core() const { return frm->core(); }
+    // The diagram: the parent of the window's top-level components.
+    QWidget *client() const;
+
+    // n ticks of the process timer, each one second after the previous one.
+    void tick(int n = 1);
+
+    template <typename T = QWidget> T *find(const QString &name) const
+    {
+        return frm->findChild<T *>(name);
+    }
+    // Where a component's centre lies on the diagram.
+    QPoint centreOf(const QString &name) const;
+
+    // The widget Qt would deliver a mouse event at this point of the diagram.
+    QWidget *widgetAt(QPoint diagramPoint) const;
+    void clickAt(QPoint diagramPoint);
+    // Shows the window first if need be.
+    void doubleClickAt(QPoint diagramPoint);
+    void click(const QString &name) { clickAt(centreOf(name)); }
+    // A menu command, clicked on the menu bar.
+    void clickMenu(const QString &itemName);
+
+    // The diagram as it is drawn.
+    QImage grabDiagram() const;
+
+    QString journalText() const;
+
+private:
+    ManualClock clock;
+    std::unique_ptr<console::TFrmMain> frm;
+};
+
+// The colour of a named colour, as the window shows it.
+QRgb rgb(Color color);
+
+} // namespace rbu::test
