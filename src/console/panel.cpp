@@ -122,8 +122,8 @@ void Panel::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
-// The second press of a double-click does not count as another click: a
-// double-clicked command runs once.
+// The second press of a double-click arrives as this event instead of a
+// press. It starts no click: a double-clicked command runs once, not twice.
 void Panel::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)

@@ -24,6 +24,8 @@ private slots:
 private:
     // The screen's pixel at a point of the diagram.
     QRgb onScreen(WindowFixture &fixture, QPoint diagramPoint) const;
+    // Whether the screen shows what the widget draws now, wherever it shows.
+    bool screenShows(WindowFixture &fixture, const QString &name) const;
 };
 
 void RealWindow::initTestCase()
@@ -39,6 +41,23 @@ QRgb RealWindow::onScreen(WindowFixture &fixture, QPoint diagramPoint) const
     const QPoint local = global - screen->geometry().topLeft();
     const QImage shot = screen->grabWindow(0, local.x(), local.y(), 1, 1).toImage();
     return shot.pixel(0, 0);
+}
+
+bool RealWindow::screenShows(WindowFixture &fixture, const QString &name) const
+{
+    QWidget *w = fixture.find(name);
+    QScreen *screen = fixture.window().screen();
+    const QImage drawn = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = w->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+    const QImage shown = screen->grabWindow(0, origin.x(), origin.y(), w->width(), w->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    for (const QRect &r : w->visibleRegion())
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (shown.pixel(x, y) != drawn.pixel(x, y))
+                    return false;
+    return true;
 }
 
 void RealWindow::manualCementDoseOnScreen()
@@ -60,6 +79,14 @@ void RealWindow::manualCementDoseOnScreen()
     QTRY_COMPARE(onScreen(fixture, motorM1), rgb(Color::clLime));
     QTRY_COMPARE(onScreen(fixture, levelTop), rgb(Color::clBtnFace));
     QCOMPARE(onScreen(fixture, levelTop + QPoint(0, 10)), rgb(Color::clMoneyGreen));
+
+    // Every panel the dose changed shows its new caption and bevels; so do the
+    // bunker readouts after a change of bunker.
+    fixture.click(u"CmntBunk2LavelPanel"_s);
+    for (const QString &name : {u"CementStartPanel"_s, u"CementStopPanel"_s, u"StartingPanel"_s,
+             u"CementWeightPanel"_s, u"CmntBunk1LavelPanel"_s, u"CmntBunk2LavelPanel"_s,
+             u"MotorM1Panel"_s, u"CementBunk2Panel"_s, u"RegimPanel"_s})
+        QTRY_VERIFY2(screenShows(fixture, name), qPrintable(name));
 }
 
 QTEST_MAIN(RealWindow)

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Takes a picture of the console window on a virtual X display (Xvfb) and
+# saves it as a PNG: docs/screenshot.png, the README's picture, by default.
+#
+#   tools/screenshot.sh [FILE [rbu-console options]]
+#
+# Without options the picture shows the automatic cycle fourteen seconds after
+# the common start: the cement dose weighed, water and aggregates still
+# filling, the journal's first lines. The options are those of
+# rbu-console --help, for example the window three seconds after start:
+#
+#   tools/screenshot.sh /tmp/start.png --after-ticks 3
+#
+# RBU_CONSOLE names another build of the console; the picture is taken in the
+# locale of LC_ALL, Russian unless set.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-$root/docs/screenshot.png}
+[ $# -gt 0 ] && shift
+console=${RBU_CONSOLE:-$root/build/src/console/rbu-console}
+if [ ! -x "$console" ]; then
+  echo "No console at $console: build it first (./run or ./test)." >&2
+  exit 1
+fi
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "xvfb-run is missing (Debian packages xvfb and xauth)." >&2
+  exit 1
+fi
+[ $# -eq 0 ] && set -- --click StartingPanel --after-ticks 14
+mkdir -p "$(dirname "$out")"
+LC_ALL=${LC_ALL:-ru_RU.UTF-8} xvfb-run -a -s "-screen 0 1280x800x24" \
+  "$console" --screenshot "$out" "$@"
+echo "$out"
