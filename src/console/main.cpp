@@ -21,7 +21,7 @@ int main(int argc, char *argv[])
         u"Operator console of the mortar and concrete batching plant.\n"
         "Without options it opens the console window. The options take a picture of "
         "the window instead: after the clicks and the ticks asked for, the window is "
-        "saved to FILE (PNG) and the program ends."_s);
+        "saved to <file> (PNG) and the program ends."_s);
     parser.addHelpOption();
     const QCommandLineOption screenshot(
         u"screenshot"_s, u"Save a picture of the window to <file> and quit."_s, u"file"_s);
