@@ -49,7 +49,7 @@ TFrmMain::TFrmMain(Clock clock, QWidget *parent)
     auto *scroller = new QScrollArea(this);
     scroller->setObjectName(u"ClientScrollArea"_s);
     scroller->setFrameShape(QFrame::NoFrame);
-    auto *client = new QWidget;
+    auto *client = new QWidget(scroller);
     client->setObjectName(u"ClientArea"_s);
     client->setFont(consoleFont(spec.font.pixels));
     const layout::Item *bar = layout::find(u"StatusBar");

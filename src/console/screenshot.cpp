@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace rbu::console
 {
 
@@ -46,7 +48,7 @@ void scheduleScreenshot(TFrmMain &window, const ScreenshotRequest &request)
     });
     if (request.afterTicks == 0)
         return;
-    auto *timer = window.findChild<QTimer *>(QStringLiteral("Timer"));
+    auto *timer = window.findChild<QTimer *>(u"Timer"_s);
     auto ticks = std::make_shared<int>(0);
     // Connected after the window's own tick handler, so it sees the tick shown.
     QObject::connect(timer, &QTimer::timeout, &window, [&window, request, ticks] {
