@@ -13,7 +13,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 using rbu::ConsoleCore;
 using rbu::Monotonic;
@@ -54,8 +55,8 @@ void BM_TickAutomatic(benchmark::State &state)
         lines += static_cast<std::size_t>(plant.console.takeJournalLines().size());
         (void)plant.console.takeDisplayChanges();
     }
-    state.counters["journal lines/tick"] =
-        benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
+    state.counters["journal lines/tick"]
+        = benchmark::Counter(static_cast<double>(lines) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_TickAutomatic);
 
@@ -86,7 +87,7 @@ void BM_SimulatedWeekThroughRbuSim(benchmark::State &state)
         file.write(rbu::bench::automaticWeekScript());
     }
     const QByteArray command = QByteArray(RBU_SIM) + " --locale ru_RU --start 2026-12-14T00:00:00 "
-                               + QFile::encodeName(script) + " > " + QFile::encodeName(journal);
+        + QFile::encodeName(script) + " > " + QFile::encodeName(journal);
     for (auto _ : state) {
         if (std::system(command.constData()) != 0) {
             state.SkipWithError("rbu-sim failed");

@@ -4,7 +4,8 @@
 
 #include <QLocale>
 
-namespace rbu::bench {
+namespace rbu::bench
+{
 
 using namespace Qt::StringLiterals;
 
@@ -20,9 +21,8 @@ QByteArray automaticWeekScript(int ticks)
         console.TimerTimer({QDateTime(), Monotonic{qint64{t} * 1000}});
         ++pendingTicks;
         const QStringList lines = console.takeJournalLines();
-        const bool outOfCement = std::any_of(lines.cbegin(), lines.cend(), [](const QString &line) {
-            return line.endsWith(u"НЕТ ЦЕМЕНТА");
-        });
+        const bool outOfCement = std::any_of(lines.cbegin(), lines.cend(),
+            [](const QString &line) { return line.endsWith(u"НЕТ ЦЕМЕНТА"); });
         if (!outOfCement)
             continue;
         const bool toBunker2 = console.state().CmntBunkNo == 0;

@@ -6,7 +6,8 @@
 
 #include <QByteArray>
 
-namespace rbu::bench {
+namespace rbu::bench
+{
 
 inline constexpr int TicksPerWeek = 7 * 24 * 60 * 60;
 

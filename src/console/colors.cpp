@@ -1,6 +1,7 @@
 #include "colors.h"
 
-namespace rbu::console {
+namespace rbu::console
+{
 
 QColor toQColor(Color color)
 {

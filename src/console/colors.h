@@ -7,7 +7,8 @@
 
 #include <QColor>
 
-namespace rbu::console {
+namespace rbu::console
+{
 
 QColor toQColor(Color color);
 
