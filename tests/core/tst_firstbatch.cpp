@@ -162,28 +162,30 @@ void FirstBatch::countsAndFlags_data()
     QTest::addColumn<bool>("mixerTimed");
     QTest::addColumn<bool>("mixerShownOpen");
     QTest::addColumn<bool>("collectingConveyor");
+    QTest::addColumn<bool>("cementGateOpen");
+    QTest::addColumn<bool>("waterGateOpen");
     QTest::addColumn<QList<double>>("weights");
 
     using L = QList<int>;
     using W = QList<double>;
     // clang-format off
-    QTest::newRow("tick 10, all filling")        << 10  << L{0, 0, 0, 0} << 0 << false << false << false << false << W{100, 100, 1000};
-    QTest::newRow("tick 25, inert one short")    << 25  << L{0, 0, 0, 0} << 0 << false << false << false << false << W{110, 160, 2500};
-    QTest::newRow("tick 26, discharge starts")   << 26  << L{0, 0, 0, 0} << 0 << false << false << false << true  << W{110, 160, 2600};
-    QTest::newRow("tick 31, cement at 10 kg")    << 31  << L{0, 0, 0, 0} << 0 << false << false << false << true  << W{10, 60, 1600};
-    QTest::newRow("tick 32, cement discharged")  << 32  << L{1, 0, 0, 0} << 0 << false << false << false << true  << W{0, 40, 1400};
-    QTest::newRow("tick 35, water discharged")   << 35  << L{1, 1, 0, 0} << 0 << false << false << false << true  << W{30, 0, 800};
-    QTest::newRow("tick 39, inert at 0 kg")      << 39  << L{1, 1, 0, 0} << 0 << false << false << false << true  << W{70, 40, 0};
-    QTest::newRow("tick 40, first load")         << 40  << L{1, 1, 1, 1} << 0 << false << false << false << true  << W{80, 50, 0};
-    QTest::newRow("tick 45, conveyor runs on")   << 45  << L{1, 1, 1, 1} << 0 << false << false << false << true  << W{110, 100, 500};
-    QTest::newRow("tick 46, conveyor stopped")   << 46  << L{1, 1, 1, 1} << 0 << false << false << false << false << W{110, 110, 600};
-    QTest::newRow("tick 66, second discharge")   << 66  << L{1, 1, 1, 1} << 0 << false << false << false << true  << W{110, 160, 2600};
-    QTest::newRow("tick 72, cement again")       << 72  << L{2, 1, 1, 1} << 0 << false << false << false << true  << W{0, 40, 1400};
-    QTest::newRow("tick 79, inert one short")    << 79  << L{2, 2, 1, 1} << 0 << false << false << false << true  << W{70, 40, 0};
-    QTest::newRow("tick 80, mixer opens")        << 80  << L{2, 2, 2, 2} << 0 << true  << true  << true  << true  << W{80, 50, 0};
-    QTest::newRow("tick 85, mixer still open")   << 85  << L{2, 2, 2, 2} << 0 << true  << true  << true  << true  << W{110, 100, 500};
-    QTest::newRow("tick 86, batch shipped")      << 86  << L{0, 0, 0, 0} << 1 << false << false << false << false << W{110, 110, 600};
-    QTest::newRow("tick 106, next batch starts") << 106 << L{0, 0, 0, 0} << 1 << false << false << false << true  << W{110, 160, 2600};
+    QTest::newRow("tick 10, all filling")        << 10  << L{0, 0, 0, 0} << 0 << false << false << false << false << false << false << W{100, 100, 1000};
+    QTest::newRow("tick 25, inert one short")    << 25  << L{0, 0, 0, 0} << 0 << false << false << false << false << false << false << W{110, 160, 2500};
+    QTest::newRow("tick 26, discharge starts")   << 26  << L{0, 0, 0, 0} << 0 << false << false << false << true  << true  << true  << W{110, 160, 2600};
+    QTest::newRow("tick 31, cement at 10 kg")    << 31  << L{0, 0, 0, 0} << 0 << false << false << false << true  << true  << true  << W{10, 60, 1600};
+    QTest::newRow("tick 32, cement discharged")  << 32  << L{1, 0, 0, 0} << 0 << false << false << false << true  << false << true  << W{0, 40, 1400};
+    QTest::newRow("tick 35, water discharged")   << 35  << L{1, 1, 0, 0} << 0 << false << false << false << true  << false << false << W{30, 0, 800};
+    QTest::newRow("tick 39, inert at 0 kg")      << 39  << L{1, 1, 0, 0} << 0 << false << false << false << true  << false << false << W{70, 40, 0};
+    QTest::newRow("tick 40, first load")         << 40  << L{1, 1, 1, 1} << 0 << false << false << false << true  << false << false << W{80, 50, 0};
+    QTest::newRow("tick 45, conveyor runs on")   << 45  << L{1, 1, 1, 1} << 0 << false << false << false << true  << false << false << W{110, 100, 500};
+    QTest::newRow("tick 46, conveyor stopped")   << 46  << L{1, 1, 1, 1} << 0 << false << false << false << false << false << false << W{110, 110, 600};
+    QTest::newRow("tick 66, second discharge")   << 66  << L{1, 1, 1, 1} << 0 << false << false << false << true  << true  << true  << W{110, 160, 2600};
+    QTest::newRow("tick 72, cement again")       << 72  << L{2, 1, 1, 1} << 0 << false << false << false << true  << false << true  << W{0, 40, 1400};
+    QTest::newRow("tick 79, inert one short")    << 79  << L{2, 2, 1, 1} << 0 << false << false << false << true  << false << false << W{70, 40, 0};
+    QTest::newRow("tick 80, mixer opens")        << 80  << L{2, 2, 2, 2} << 0 << true  << true  << true  << true  << false << false << W{80, 50, 0};
+    QTest::newRow("tick 85, mixer still open")   << 85  << L{2, 2, 2, 2} << 0 << true  << true  << true  << true  << false << false << W{110, 100, 500};
+    QTest::newRow("tick 86, batch shipped")      << 86  << L{0, 0, 0, 0} << 1 << false << false << false << false << false << false << W{110, 110, 600};
+    QTest::newRow("tick 106, next batch starts") << 106 << L{0, 0, 0, 0} << 1 << false << false << false << true  << true  << true  << W{110, 160, 2600};
     // clang-format on
 }
 
@@ -196,6 +198,8 @@ void FirstBatch::countsAndFlags()
     QFETCH(bool, mixerTimed);
     QFETCH(bool, mixerShownOpen);
     QFETCH(bool, collectingConveyor);
+    QFETCH(bool, cementGateOpen);
+    QFETCH(bool, waterGateOpen);
     QFETCH(QList<double>, weights);
 
     TestConsole c;
@@ -222,6 +226,10 @@ void FirstBatch::countsAndFlags()
     QCOMPARE(c.display()[Component::MixerOpenImage].visible, mixerShownOpen);
     QCOMPARE(c.display()[Component::MixerCloseImage].visible, !mixerShownOpen);
     QCOMPARE(s.TrnsprtOn, collectingConveyor);
+    QCOMPARE(c.display()[Component::CementWghtOpenImage].visible, cementGateOpen);
+    QCOMPARE(c.display()[Component::CementWghtCloseImage].visible, !cementGateOpen);
+    QCOMPARE(c.display()[Component::WaterWghtOpenImage].visible, waterGateOpen);
+    QCOMPARE(c.display()[Component::WaterWghtCloseImage].visible, !waterGateOpen);
     const QList<double> actualWeights{
         s.Weight[CementChannel], s.Weight[WaterChannel], s.Weight[InertChannel]};
     QCOMPARE(actualWeights, weights);

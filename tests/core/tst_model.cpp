@@ -49,6 +49,9 @@ class Model : public QObject
 private slots:
     void doseAndDischarge_data();
     void doseAndDischarge();
+    void scaleAtZeroDischargesOnce_data();
+    void scaleAtZeroDischargesOnce();
+    void levelReachingZeroIsEmpty();
     void emptyBunker_data();
     void emptyBunker();
     void idleBunkerRefills_data();
@@ -109,6 +112,56 @@ void Model::doseAndDischarge()
     QVERIFY(!c.state().DoseReady[ch]);
     QCOMPARE(c.state().PlumpCount[ch], 1);
     QCOMPARE(c.newLines(), QStringList{});
+}
+
+void Model::scaleAtZeroDischargesOnce_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("fillTicks"); // then stopped by hand
+    QTest::addColumn<int>("ticksToZero");
+
+    QTest::newRow("cement stopped at 100 kg") << 1 << 10 << 5;
+    QTest::newRow("water stopped at 100 kg") << 2 << 10 << 5;
+    QTest::newRow("inert stopped at 1000 kg") << 3 << 10 << 5;
+}
+
+// A scale that reads exactly 0 during a discharge has not emptied yet: the
+// weighing counts one tick later.
+void Model::scaleAtZeroDischargesOnce()
+{
+    QFETCH(int, channel);
+    QFETCH(int, fillTicks);
+    QFETCH(int, ticksToZero);
+
+    const Dispenser &d = dispenser(channel);
+    TestConsole c;
+    (c.core().*d.start)();
+    c.tick(fillTicks);
+    const Handler stops[]{&ConsoleCore::CementStopPanelClick, &ConsoleCore::WaterStopPanelClick,
+        &ConsoleCore::InertStopPanelClick};
+    (c.core().*stops[channel - 1])();
+    (c.core().*d.open)();
+    c.tick(ticksToZero);
+    QCOMPARE(c.state().Weight[d.channel], 0.0);
+    QVERIFY(c.state().Unloading[d.channel]);
+    QCOMPARE(c.state().PlumpCount[d.channel], 0);
+    c.tick();
+    QVERIFY(!c.state().Unloading[d.channel]);
+    QCOMPARE(c.state().PlumpCount[d.channel], 1);
+    QCOMPARE(c.state().Weight[d.channel], 0.0);
+}
+
+// The bunkers move in steps that keep their levels odd, so a level of exactly
+// 0 only comes from a level of 2: that bunker is empty as well.
+void Model::levelReachingZeroIsEmpty()
+{
+    TestConsole c;
+    c.state().CmntLavel[Bunker1] = 2;
+    c.core().CementStartPanelClick();
+    c.tick();
+    QCOMPARE(c.state().CmntLavel[Bunker1], 1);
+    QVERIFY(!c.state().Dosing[CementChannel]);
+    QCOMPARE(c.journal().last(), lineAt(1, u"НЕТ ЦЕМЕНТА"_s));
 }
 
 void Model::emptyBunker_data()

@@ -105,6 +105,8 @@ private slots:
     void gateOnEmptyScale();
     void dischargeCutShort_data();
     void dischargeCutShort();
+    void stopMidFilling_data();
+    void stopMidFilling();
     void inertStopWhileConveyorRuns();
     void stopFreesCommonStartFirst_data();
     void stopFreesCommonStartFirst();
@@ -338,8 +340,12 @@ void Terminals::gateOnEmptyScale_data()
                             << u"Закр.задвижка терминала ЦЕМЕНТ (руч.режим)"_s;
     QTest::newRow("water") << 2 << u"Откр.задвижка терминала ВОДА/ДОБАВКИ (руч.режим)."_s
                            << u"Закр.задвижка терминала ВОДА/ДОБАВКИ (руч.режим)"_s;
+    QTest::newRow("inert") << 3 << u"Вкл.весовой тр-р ИНЕРТНЫХ компонентов (руч.режим)."_s
+                           << u"Выкл.весовой тр-р ИНЕРТНЫХ компонентов (руч.режим)"_s;
 }
 
+// The gate opens (the conveyor runs) without a discharge: nothing is weighed
+// out and nothing counted; closing it brings the idle terminal back.
 void Terminals::gateOnEmptyScale()
 {
     QFETCH(int, channel);
@@ -347,30 +353,35 @@ void Terminals::gateOnEmptyScale()
     QFETCH(QString, closeLine);
 
     const Terminal &t = terminal(channel);
-    const Component openImage = channel == 1 ? CementWghtOpenImage : WaterWghtOpenImage;
-    const Component closeImage = channel == 1 ? CementWghtCloseImage : WaterWghtCloseImage;
     TestConsole c;
     c.tick();
     QCOMPARE(c.click(t.openName), Delivery::Delivered);
     QCOMPARE(c.newLines(), QStringList{lineAt(1, openLine)});
     QVERIFY(!c.state().Unloading[t.channel]);
-    QVERIFY(c.display()[openImage].visible);
-    QVERIFY(!c.display()[closeImage].visible);
     QCOMPARE(c.look(t.closePanel), u"active"_s);
+    if (channel != 3) {
+        const Component openImage = channel == 1 ? CementWghtOpenImage : WaterWghtOpenImage;
+        const Component closeImage = channel == 1 ? CementWghtCloseImage : WaterWghtCloseImage;
+        QVERIFY(c.display()[openImage].visible);
+        QVERIFY(!c.display()[closeImage].visible);
+    }
 
     QCOMPARE(c.tickLines(), QStringList{});
     QCOMPARE(c.state().Weight[t.channel], 0.0);
     QCOMPARE(c.state().PlumpCount[t.channel], 0);
+    QVERIFY(!c.state().Unloaded[t.channel]);
 
     QCOMPARE(c.click(t.closeName), Delivery::Delivered);
     QCOMPARE(c.newLines(), QStringList{lineAt(2, closeLine)});
-    QVERIFY(!c.display()[openImage].visible);
-    QVERIFY(c.display()[closeImage].visible);
+    c.tick(6); // the collecting conveyor runs out
     for (const Component panel :
         {t.startPanel, t.taraPanel, t.openPanel, StartingPanel, MixerBoltInPanel})
         QCOMPARE(c.look(panel), u"active"_s);
     for (const Component panel : {t.stopPanel, t.closePanel, MixerBoltOutPanel})
         QCOMPARE(c.look(panel), u"inactive"_s);
+    QVERIFY(c.display()[CementWghtCloseImage].visible);
+    QVERIFY(c.display()[WaterWghtCloseImage].visible);
+    QCOMPARE(c.state().PlumpCount[t.channel], 0);
 }
 
 void Terminals::dischargeCutShort_data()
@@ -416,6 +427,52 @@ void Terminals::dischargeCutShort()
     QCOMPARE(c.state().PlumpCount[t.channel], 1);
     QCOMPARE(c.state().Weight[t.channel], 0.0);
     QVERIFY(!c.state().DoseReady[t.channel]);
+}
+
+void Terminals::stopMidFilling_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("fillTicks");
+    // What runs or stands open before the stop: pumps M2 and M3, then the
+    // gates of the sand, macadam 1 and macadam 2 bins.
+    QTest::addColumn<QList<bool>>("running");
+
+    using B = QList<bool>;
+    QTest::newRow("water pump") << 2 << 5 << B{true, false, false, false, false};
+    QTest::newRow("additive pump") << 2 << 12 << B{false, true, false, false, false};
+    QTest::newRow("sand") << 3 << 5 << B{false, false, true, false, false};
+    QTest::newRow("both macadams") << 3 << 15 << B{false, false, false, true, true};
+}
+
+// A dose stopped part-way stops its pumps and closes its bins at once, on the
+// diagram too; the motor symbols follow at the end of the next tick.
+void Terminals::stopMidFilling()
+{
+    QFETCH(int, channel);
+    QFETCH(int, fillTicks);
+    QFETCH(QList<bool>, running);
+
+    const Terminal &t = terminal(channel);
+    TestConsole c;
+    QCOMPARE(c.click(t.startName), Delivery::Delivered);
+    c.tick(fillTicks);
+    const PlantState &s = c.state();
+    QCOMPARE((QList<bool>{
+                 s.MotorM2On, s.MotorM3On, s.SandBoltOpen, s.Macadam1BoltOpen, s.Macadam2BoltOpen}),
+        running);
+
+    QCOMPARE(c.click(t.stopName), Delivery::Delivered);
+    QCOMPARE((QList<bool>{
+                 s.MotorM2On, s.MotorM3On, s.SandBoltOpen, s.Macadam1BoltOpen, s.Macadam2BoltOpen}),
+        QList<bool>(5, false));
+    for (const Component closed : {SandCloseImage, Macadam1CloseImage, Macadam2CloseImage})
+        QVERIFY(c.display()[closed].visible);
+    for (const Component open : {SandOpenImage, Macadam1OpenImage, Macadam2OpenImage})
+        QVERIFY(!c.display()[open].visible);
+    c.tick();
+    for (const QStringView shape : {u"MotorM2Shape.Brush.Color", u"MotorM3Shape.Brush.Color"})
+        QCOMPARE(c.get(shape), u"clBackground"_s);
+    QCOMPARE(s.Weight[t.channel], fillTicks * t.fillStep);
 }
 
 // The inert stop halts both conveyors at once without touching a delayed stop
