@@ -3,30 +3,76 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
+
 namespace rbu
 {
 
 using namespace Qt::StringLiterals;
 
+namespace
+{
+
+// A time format as a list of fields (runs of one letter: "HH", "AP", "t") and
+// the literal text between them (separators, brackets, quoted words).
+struct FormatPart {
+    QString text;
+    bool field = false;
+};
+
+QList<FormatPart> splitFormat(const QString &format)
+{
+    QList<FormatPart> parts;
+    bool quoted = false;
+    for (const QChar c : format) {
+        const bool field = !quoted && c.isLetter() && c.unicode() < 128;
+        if (c == u'\'')
+            quoted = !quoted;
+        const bool extendsLast = !parts.isEmpty() && parts.back().field == field
+            && (!field || parts.back().text.back() == c);
+        if (extendsLast)
+            parts.back().text += c;
+        else
+            parts.append({QString(c), field});
+    }
+    return parts;
+}
+
+// Blanks, separators and brackets only: nothing a reader needs once the field
+// they framed is gone.
+bool onlyFraming(const QString &literal)
+{
+    return std::all_of(literal.cbegin(), literal.cend(),
+        [](QChar c) { return c != u'\'' && (c.isSpace() || c.isPunct()); });
+}
+
+} // namespace
+
 QString withoutTimeZone(const QString &format)
 {
-    QString out;
-    out.reserve(format.size());
-    bool quoted = false;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == u'\'') {
-            quoted = !quoted;
-        } else if (!quoted && c == u't') {
-            // Drop the field and the blank that separated it from the time.
-            if (!out.isEmpty() && out.back().isSpace())
-                out.chop(1);
-            else if (i + 1 < format.size() && format.at(i + 1).isSpace())
-                ++i;
+    QList<FormatPart> parts = splitFormat(format);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!parts[i].field || parts[i].text.front() != u't')
             continue;
-        }
-        out.append(c);
+        const bool literalBefore = i > 0 && !parts[i - 1].field && onlyFraming(parts[i - 1].text);
+        const bool literalAfter
+            = i + 1 < parts.size() && !parts[i + 1].field && onlyFraming(parts[i + 1].text);
+        const bool fieldBefore = i > 0 && (parts[i - 1].field || i > 1);
+        const bool fieldAfter
+            = i + 1 < parts.size() && (parts[i + 1].field || i + 2 < parts.size());
+        // Between two fields the zone's framing gives way to one blank;
+        // at either end it goes with the zone.
+        qsizetype first = literalBefore ? i - 1 : i;
+        qsizetype last = literalAfter ? i + 1 : i;
+        const bool between = fieldBefore && fieldAfter && literalBefore && literalAfter;
+        parts.remove(first, last - first + 1);
+        if (between)
+            parts.insert(first, {u" "_s, false});
+        i = first;
     }
+    QString out;
+    for (const FormatPart &part : parts)
+        out += part.text;
     return out.trimmed();
 }
 

@@ -22,6 +22,7 @@ private slots:
     void general_data();
     void general();
     void shortDate_data();
+    void zoneBetweenFields();
     void shortDate();
     void consoleTexts_data();
     void consoleTexts();
@@ -47,6 +48,12 @@ void FormatsTest::longTime_data()
     QTest::newRow("eu_ES") << u"eu_ES"_s << QTime(8, 5, 9) << u"08:05:09"_s;
     QTest::newRow("ca_ES") << u"ca_ES"_s << QTime(8, 5, 9) << u"8:05:09"_s;
     QTest::newRow("be_BY") << u"be_BY"_s << QTime(8, 5, 9) << u"08:05:09"_s;
+    QTest::newRow("yue_HK") << u"yue_HK"_s << QTime(8, 5, 9) << u"上午8:05:09"_s;
+    // The zone before the time, and a designator after a comma.
+    QTest::newRow("zh_HK") << u"zh_HK"_s << QTime(8, 5, 9) << u"上午8:05:09"_s;
+    QTest::newRow("sq_AL") << u"sq_AL"_s << QTime(8, 5, 9) << u"8:05:09 E PARADITES"_s;
+    // Quoted words stay.
+    QTest::newRow("nds_DE") << u"nds_DE"_s << QTime(8, 5, 9) << u"Klock 8.05:09"_s;
 }
 
 void FormatsTest::longTime()
@@ -56,12 +63,14 @@ void FormatsTest::longTime()
     QFETCH(QString, stamp);
 
     const Formats f{QLocale(locale)};
-    QEXPECT_FAIL(
-        "eu_ES", "the brackets around the dropped time zone stay: \"08:05:09 ()\"", Continue);
-    QEXPECT_FAIL(
-        "ca_ES", "the brackets around the dropped time zone stay: \"8:05:09 ()\"", Continue);
-    QEXPECT_FAIL("be_BY", "the comma before the dropped time zone stays: \"08:05:09,\"", Continue);
     QCOMPARE(f.longTime(time), stamp);
+}
+
+// A zone between two fields gives way to one blank.
+void FormatsTest::zoneBetweenFields()
+{
+    QCOMPARE(withoutTimeZone(u"HH:mm:ss (t) AP"_s), u"HH:mm:ss AP"_s);
+    QCOMPARE(withoutTimeZone(u"HH:mm:ss t 'Uhr'"_s), u"HH:mm:ss 'Uhr'"_s);
 }
 
 void FormatsTest::fixed1_data()
