@@ -37,12 +37,12 @@ TFrmMain::TFrmMain(Clock clock, QWidget *parent)
       readClock(std::move(clock)),
       console(QLocale::system(), readClock().monotonic)
 {
-    const layout::WindowSpec &spec = layout::window;
-    setObjectName(spec.name.toString());
-    setWindowTitle(QString(spec.captionBlanks, u' ') + spec.captionText.toString());
+    const layout::WindowLayout &win = layout::window;
+    setObjectName(win.name.toString());
+    setWindowTitle(QString(win.captionBlanks, u' ') + win.captionText.toString());
     setWindowIcon(consoleIcon());
     QPalette face = palette();
-    face.setColor(QPalette::Window, toQColor(spec.color));
+    face.setColor(QPalette::Window, toQColor(win.color));
     setPalette(face);
 
     // The diagram keeps its laid-out size; a window too small for it scrolls.
@@ -51,9 +51,9 @@ TFrmMain::TFrmMain(Clock clock, QWidget *parent)
     scroller->setFrameShape(QFrame::NoFrame);
     auto *client = new QWidget(scroller);
     client->setObjectName(u"ClientArea"_s);
-    client->setFont(consoleFont(spec.font.pixels));
+    client->setFont(consoleFont(win.font.pixels));
     const layout::Item *bar = layout::find(u"StatusBar");
-    client->setFixedSize(spec.contentWidth, spec.contentHeight - (bar ? bar->height : 0));
+    client->setFixedSize(win.contentWidth, win.contentHeight - (bar ? bar->height : 0));
     scroller->setWidget(client);
     setCentralWidget(scroller);
 
@@ -62,7 +62,7 @@ TFrmMain::TFrmMain(Clock clock, QWidget *parent)
     bindEvents();
     FormCreate();
 
-    setGeometry(spec.left, spec.top, spec.width, spec.height);
+    setGeometry(win.left, win.top, win.width, win.height);
     setWindowState(Qt::WindowMaximized);
     // Ticks come through the event loop, so none can arrive before the
     // program enters it, after the window is complete.

@@ -167,7 +167,7 @@ private:
 };
 
 // The window itself.
-struct WindowSpec {
+struct WindowLayout {
     QStringView name = FrmMain;
     int captionBlanks = 77; // the title stands right of the middle of the caption bar
     QStringView captionText = u"= РаствороБетонный  узел =";
@@ -180,7 +180,7 @@ struct WindowSpec {
     Color color = Color::clBtnFace;
     Font font{10, Color::clNavy};
 };
-inline constexpr WindowSpec window{};
+inline constexpr WindowLayout window{};
 
 struct StatusPanel {
     int width = 0; // the last panel reaches the right edge whatever its width

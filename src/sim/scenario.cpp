@@ -177,7 +177,7 @@ std::optional<QString> ScenarioRunner::doubleClick(QStringView name)
 
 std::optional<QString> ScenarioRunner::get(QStringView expression)
 {
-    const auto value = inspect(core, expression);
+    const auto value = query(core, expression);
     if (!value)
         return u"unknown name: "_s + expression.toString();
     print(expression.toString() + u" = "_s + formatValue(*value));

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "console.h"
-#include "inspect.h"
+#include "query.h"
 
 #include <QDateTime>
 #include <QString>

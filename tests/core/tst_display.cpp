@@ -51,8 +51,8 @@ class Display : public QObject
 private slots:
     void startUpAndFirstTick_data();
     void startUpAndFirstTick();
-    void inspectNames_data();
-    void inspectNames();
+    void queryNames_data();
+    void queryNames();
     void clickDelivery_data();
     void clickDelivery();
     void menuAlwaysTakesClicks();
@@ -179,7 +179,7 @@ void Display::startUpAndFirstTick()
     QCOMPARE(c.get(expression), afterFirstTick);
 }
 
-void Display::inspectNames_data()
+void Display::queryNames_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("value");
@@ -210,7 +210,7 @@ void Display::inspectNames_data()
     QTest::newRow("status panel 0") << u"StatusBar.Panels[0].Text"_s << u"\"\""_s;
 }
 
-void Display::inspectNames()
+void Display::queryNames()
 {
     QFETCH(QString, expression);
     QFETCH(QString, value);

@@ -1,6 +1,6 @@
 #include "testconsole.h"
 
-#include "inspect.h"
+#include "query.h"
 
 #include <QTime>
 
@@ -52,7 +52,7 @@ Delivery TestConsole::doubleClick(QStringView name) { return rbu::doubleClick(co
 
 QString TestConsole::get(QStringView expression) const
 {
-    const std::optional<Value> value = inspect(console, expression);
+    const std::optional<Value> value = query(console, expression);
     if (!value)
         return u"<none>"_s;
     return std::visit(

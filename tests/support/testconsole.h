@@ -44,7 +44,7 @@ public:
     Delivery click(QStringView name);
     Delivery doubleClick(QStringView name);
 
-    // The value inspect() reads for `expression`, as text: true or false,
+    // The value query() reads for `expression`, as text: true or false,
     // decimal numbers, texts in double quotes, colour and bevel names, and
     // "<none>" when the expression names nothing.
     QString get(QStringView expression) const;

@@ -24,6 +24,6 @@ struct Weight {
 
 using Value = std::variant<bool, int, Weight, QString, Color, Bevel>;
 
-std::optional<Value> inspect(const ConsoleCore &console, QStringView expression);
+std::optional<Value> query(const ConsoleCore &console, QStringView expression);
 
 } // namespace rbu

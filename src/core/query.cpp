@@ -1,4 +1,4 @@
-#include "inspect.h"
+#include "query.h"
 
 #include "console.h"
 
@@ -127,7 +127,7 @@ std::optional<Value> statusPanelText(const DisplayState &display, QStringView re
 
 } // namespace
 
-std::optional<Value> inspect(const ConsoleCore &console, QStringView expr)
+std::optional<Value> query(const ConsoleCore &console, QStringView expr)
 {
     if (expr == u"MemoJournal.Lines.Count")
         return console.journalLineCount();
