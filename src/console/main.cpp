@@ -10,40 +10,70 @@
 
 using namespace Qt::StringLiterals;
 
-int main(int argc, char *argv[])
+namespace
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(u"rbu-console"_s);
-    QApplication::setWindowIcon(rbu::console::consoleIcon());
 
-    QCommandLineParser parser;
+struct Options {
+    QCommandLineOption screenshot{
+        u"screenshot"_s, u"Save a picture of the window to <file> and quit."_s, u"file"_s};
+    QCommandLineOption afterTicks{u"after-ticks"_s,
+        u"Take the picture after <n> ticks of the one-second timer (default 3)."_s, u"n"_s, u"3"_s};
+    QCommandLineOption click{u"click"_s,
+        u"Click the command panel or menu item <name> right after start; may be repeated, "
+        "the clicks are made in order."_s,
+        u"name"_s};
+};
+
+void describe(QCommandLineParser &parser, const Options &options)
+{
     parser.setApplicationDescription(
         u"Operator console of the mortar and concrete batching plant.\n"
         "Without options it opens the console window. The options take a picture of "
         "the window instead: after the clicks and the ticks asked for, the window is "
         "saved to <file> (PNG) and the program ends."_s);
     parser.addHelpOption();
-    const QCommandLineOption screenshot(
-        u"screenshot"_s, u"Save a picture of the window to <file> and quit."_s, u"file"_s);
-    const QCommandLineOption afterTicks(u"after-ticks"_s,
-        u"Take the picture after <n> ticks of the one-second timer (default 3)."_s, u"n"_s, u"3"_s);
-    const QCommandLineOption clickOption(u"click"_s,
-        u"Click the command panel or menu item <name> right after start; may be repeated, "
-        "the clicks are made in order."_s,
-        u"name"_s);
-    parser.addOptions({screenshot, afterTicks, clickOption});
+    parser.addOptions({options.screenshot, options.afterTicks, options.click});
+}
+
+// Help needs no display: answer it before the window system is opened.
+bool asksForHelp(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const Options options;
+    QCommandLineParser parser;
+    describe(parser, options);
+    if (asksForHelp(argc, argv)) {
+        QCoreApplication help(argc, argv);
+        QCoreApplication::setApplicationName(u"rbu-console"_s);
+        parser.process(help); // prints the help and exits
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(u"rbu-console"_s);
+    QApplication::setWindowIcon(rbu::console::consoleIcon());
     parser.process(application);
 
     rbu::console::TFrmMain window;
     rbu::console::FrmMain = &window;
     window.show();
-    if (parser.isSet(screenshot)) {
+    if (parser.isSet(options.screenshot)) {
         bool ok = false;
-        const int ticks = parser.value(afterTicks).toInt(&ok);
+        const int ticks = parser.value(options.afterTicks).toInt(&ok);
         if (!ok || ticks < 0)
             parser.showHelp(2);
         rbu::console::scheduleScreenshot(
-            window, {parser.value(screenshot), ticks, parser.values(clickOption)});
+            window, {parser.value(options.screenshot), ticks, parser.values(options.click)});
     }
     const int status = QApplication::exec();
     rbu::console::FrmMain = nullptr;
