@@ -11,7 +11,6 @@ using enum Component;
 namespace
 {
 constexpr Monotonic FiveSeconds{5000};
-constexpr int FullBunker = 79;
 constexpr int NearlyEmptyBunker = 1;
 } // namespace
 
@@ -39,7 +38,7 @@ void ConsoleCore::FormCreate()
     // The outlines are the window's to draw; the motors show stopped.
     refreshMotors();
 
-    s.CmntLavel[Bunker1] = FullBunker;
+    s.CmntLavel[Bunker1] = FullBunkerLevel;
     s.CmntLavel[Bunker2] = NearlyEmptyBunker;
 
     for (const ChannelNo ch : ChannelNo::all()) {

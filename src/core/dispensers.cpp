@@ -13,7 +13,6 @@ using enum Component;
 
 namespace
 {
-constexpr int FullBunker = 79;
 constexpr int BunkerRefillPerTick = 4;
 constexpr int BunkerDrainPerTick = 2;
 
@@ -33,7 +32,7 @@ constexpr double ConveyorDischargeStep = 200; // inert scale over the weighing c
 void ConsoleCore::refillIdleBunker()
 {
     const BunkerNo idle = s.idleBunker();
-    s.CmntLavel[idle] = std::min(s.CmntLavel[idle] + BunkerRefillPerTick, FullBunker);
+    s.CmntLavel[idle] = std::min(s.CmntLavel[idle] + BunkerRefillPerTick, FullBunkerLevel);
     LavelCmntBunk(idle);
 }
 

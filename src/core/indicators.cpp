@@ -26,12 +26,13 @@ void ConsoleCore::SetColorMotorM7() { setMotorColor(MotorM7Shape, BaseM7Shape, s
 void ConsoleCore::SwitchWghtTrnsprt() { SetColorMotorM7(); }
 void ConsoleCore::SwitchTrnsprt() { SetColorMotorM6(); }
 
-// The bar grows upward from a bottom edge fixed 79 pixels below the area's top.
+// The bar grows upward from a bottom edge fixed a full bar's height below the
+// area's top.
 void ConsoleCore::LavelCmntBunk(BunkerNo bunker)
 {
     const int level = s.CmntLavel[bunker];
     shown.setHeight(tables::CmpntPanels[bunker], level);
-    shown.setTop(tables::CmpntPanels[bunker], 79 - level);
+    shown.setTop(tables::CmpntPanels[bunker], FullBunkerLevel - level);
 }
 
 void ConsoleCore::ActiveCementBunk()

@@ -21,6 +21,9 @@ using Monotonic = std::chrono::milliseconds;
 // the first tick.
 inline QDateTime zeroDateTime() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
+// A full cement bunker: its level bar is this many pixels high.
+inline constexpr int FullBunkerLevel = 79;
+
 struct PlantState {
     bool AutoRegim = false;
     std::uint8_t CmntBunkNo = 0; // 0: bunker 1 feeds the cement dispenser, 1: bunker 2

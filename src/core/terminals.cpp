@@ -20,6 +20,8 @@ struct ConsoleCore::Terminal {
     // Cement only: a start in automatic mode is the restart after the bunker
     // ran empty, with its own panel settings and text.
     bool restartsInAutomatic;
+    // Inert only: a stop shows the bins' gates, which it has just closed.
+    bool showsBinGates;
     QStringView startLine; // fixed, "(руч.режим)" in the text in either mode
     QStringView taraLine;
     QStringView unitText; // after the weight in "Загружено ..."
@@ -38,6 +40,7 @@ const ConsoleCore::Terminal &ConsoleCore::terminal(ChannelNo channel)
             &ConsoleCore::ActiveCmntBolt,
             nullptr,
             true,
+            false,
             u"Вкл. терминал ЦЕМЕНТ (руч.режим)",
             u"Нажата кнопка ТАРА ЦЕМЕНТ.",
             u"кГ ЦЕМЕНТА",
@@ -51,6 +54,7 @@ const ConsoleCore::Terminal &ConsoleCore::terminal(ChannelNo channel)
             150,
             &ConsoleCore::ActiveWtrBolt,
             &ConsoleCore::stopWaterPumps,
+            false,
             false,
             u"Вкл.терминал ВОДА/ДОБАВКИ (руч.режим)",
             u"Нажата кнопка ТАРА ВОДА/ДОБАВКИ.",
@@ -66,6 +70,7 @@ const ConsoleCore::Terminal &ConsoleCore::terminal(ChannelNo channel)
             &ConsoleCore::ActiveBoltPanel, // the conveyor has no gate picture
             &ConsoleCore::closeBinsAndStopConveyors,
             false,
+            true,
             u"Вкл.терминал ИНЕРТНЫХ компонентов (руч.режим).",
             u"Нажата кнопка ТАРА ИНЕРТНЫХ компонентов.",
             u"кГ ИНЕРТНЫХ компонентов",
@@ -75,7 +80,7 @@ const ConsoleCore::Terminal &ConsoleCore::terminal(ChannelNo channel)
             {},
         },
         // The general channel has no terminal; its slot is never read.
-        Terminal{GeneralChannel, 0, nullptr, nullptr, false, {}, {}, {}, {}, {}, {}, {}},
+        Terminal{GeneralChannel, 0, nullptr, nullptr, false, false, {}, {}, {}, {}, {}, {}, {}},
     };
     return terminals[channel];
 }
@@ -131,7 +136,7 @@ void ConsoleCore::stopTerminal(const Terminal &t)
     ActiveTaraPanel(true);
     ActiveStopPanel(false);
     (this->*t.showGate)(true, false);
-    if (t.channel == InertChannel)
+    if (t.showsBinGates)
         ActiveInrtBolt();
     ActiveRegim(true);
     writeManual(loadedLine(s.Weight[t.channel], t.unitText));
