@@ -11,6 +11,10 @@ packages=(
   libbenchmark-dev
   xvfb xauth
   fonts-liberation fonts-dejavu-core tzdata
+  # sanitizer build, fuzzing, leak checks, format and lint checks
+  clang libclang-rt-14-dev clang-format clang-tidy valgrind
+  # install and package checks
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing_packages() {
