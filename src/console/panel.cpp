@@ -29,14 +29,15 @@ QRect drawBevel(QPainter &painter, QRect rect, Bevel bevel, int width)
         return rect;
     const QColor topLeft = bevel == Bevel::bvRaised ? bevelLight() : bevelDark();
     const QColor bottomRight = bevel == Bevel::bvRaised ? bevelDark() : bevelLight();
+    // Whole-pixel rectangles, not pen lines: on a screen with several device
+    // pixels to a pixel they cover exactly the device pixels of their pixels,
+    // where a pen's line would straddle its neighbours.
     for (int ring = 0; ring < width && rect.isValid(); ++ring) {
-        painter.setPen(topLeft);
-        painter.drawLine(rect.left(), rect.top(), rect.right() - 1, rect.top());
-        painter.drawLine(rect.left(), rect.top(), rect.left(), rect.bottom() - 1);
+        painter.fillRect(QRect(rect.left(), rect.top(), rect.width() - 1, 1), topLeft);
+        painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height() - 1), topLeft);
         // The dark edge takes both far corners.
-        painter.setPen(bottomRight);
-        painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-        painter.drawLine(rect.left(), rect.bottom(), rect.right(), rect.bottom());
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
         rect.adjust(1, 1, -1, -1);
     }
     return rect;

@@ -2,8 +2,44 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace rbu::console
 {
+
+namespace
+{
+
+// Each pixel as a factor x factor block.
+QImage enlargeByBlocks(const QImage &picture, int factor)
+{
+    const QImage source = picture.convertToFormat(
+        picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage blocks(source.size() * factor, source.format());
+    for (int y = 0; y < blocks.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(y / factor));
+        auto *to = reinterpret_cast<QRgb *>(blocks.scanLine(y));
+        for (int x = 0; x < blocks.width(); ++x)
+            to[x] = from[x / factor];
+    }
+    return blocks;
+}
+
+} // namespace
+
+QImage scalePicture(const QImage &picture, qreal ratio)
+{
+    if (picture.isNull() || ratio <= 1.0)
+        return picture;
+    const auto whole = static_cast<int>(std::ceil(ratio - 1e-6));
+    QImage scaled = enlargeByBlocks(picture, whole);
+    if (std::abs(ratio - whole) > 1e-6)
+        scaled = scaled.scaled(static_cast<int>(std::lround(picture.width() * ratio)),
+            static_cast<int>(std::lround(picture.height() * ratio)), Qt::IgnoreAspectRatio,
+            Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return scaled;
+}
 
 Picture::Picture(QWidget *parent) : QWidget(parent)
 {
@@ -13,7 +49,20 @@ Picture::Picture(QWidget *parent) : QWidget(parent)
 void Picture::setPicture(const QImage &picture)
 {
     image = picture;
+    scaled = QImage();
+    scaledRatio = 0;
     update();
+}
+
+const QImage &Picture::scaledFor(qreal ratio)
+{
+    if (ratio <= 1.0)
+        return image;
+    if (ratio != scaledRatio) {
+        scaled = scalePicture(image, ratio);
+        scaledRatio = ratio;
+    }
+    return scaled;
 }
 
 void Picture::paintEvent(QPaintEvent *)
@@ -21,7 +70,9 @@ void Picture::paintEvent(QPaintEvent *)
     if (image.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, image);
+    // The device pixels one logical pixel takes where this paint goes: the
+    // screen's ratio, or the ratio of the image a grab renders into.
+    painter.drawImage(0, 0, scaledFor(painter.deviceTransform().m11()));
 }
 
 } // namespace rbu::console
