@@ -1,5 +1,6 @@
 #include "build.h"
 
+#include "accessibility.h"
 #include "colors.h"
 #include "fonts.h"
 #include "memo.h"
@@ -287,6 +288,10 @@ void Builder::stack()
 
 } // namespace
 
-void buildComponents(QMainWindow &window, QWidget &client) { Builder(window, client).build(); }
+void buildComponents(QMainWindow &window, QWidget &client)
+{
+    Builder(window, client).build();
+    accessibility::describe(window);
+}
 
 } // namespace rbu::console

@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "accessibility.h"
 #include "build.h"
 #include "colors.h"
 #include "fonts.h"
@@ -211,6 +212,7 @@ void TFrmMain::showComponent(Component component)
 {
     const ComponentState &state = console.display()[component];
     QWidget *widget = shown[static_cast<std::size_t>(component)];
+    const accessibility::ShownBefore before(*widget);
     const auto has = [component](Property p) { return hasProperty(component, p); };
     if (auto *panel = qobject_cast<Panel *>(widget)) {
         if (has(Property::Caption))
@@ -230,6 +232,7 @@ void TFrmMain::showComponent(Component component)
         widget->setEnabled(state.enabled);
     if (has(Property::Visible))
         widget->setVisible(state.visible);
+    before.announceChanges(*widget);
 }
 
 void TFrmMain::showJournal()

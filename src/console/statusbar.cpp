@@ -1,9 +1,12 @@
 #include "statusbar.h"
 
+#include "accessibility.h"
 #include "colors.h"
 #include "panel.h"
 
 #include <QPainter>
+
+#include <utility>
 
 namespace rbu::console
 {
@@ -34,8 +37,9 @@ void StatusBar::setPanelText(int panel, const QString &text)
     QString &current = panels.at(static_cast<std::size_t>(panel)).text;
     if (current == text)
         return;
-    current = text;
+    const QString before = std::exchange(current, text);
     update(panelRect(panel));
+    accessibility::announceStatusText(*this, panel, before);
 }
 
 QRect StatusBar::panelRect(int panel) const

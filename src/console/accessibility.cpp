@@ -1,0 +1,697 @@
+#include "accessibility.h"
+
+#include "layout.h"
+#include "panel.h"
+#include "picture.h"
+#include "plantstate.h"
+#include "shape.h"
+#include "statusbar.h"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace rbu::console::accessibility
+{
+
+namespace
+{
+
+// --- Names from the layout table --------------------------------------------
+
+// A readout or a level bar is named after the plate or heading that says
+// what it shows, never after its own caption, which changes every tick. A
+// second heading follows after a comma where the first alone is shared or
+// split over two plates: the three terminals' dose counters all read
+// "Отвесов :", the water hopper's plates read "ВОДА" above "ДОБАВКИ".
+struct NamedAfter {
+    QStringView component;
+    QStringView heading;
+    QStringView subheading = {};
+};
+
+constexpr NamedAfter readoutHeadings[] = {
+    {u"CmntBunk1LavelPanel", u"CementBunk1HeadPanel"},
+    {u"CmntBunk2LavelPanel", u"CementBunk2HeadPanel"},
+    {u"CementCmpnt1Panel", u"CementBunk1HeadPanel"},
+    {u"CementCmpnt2Panel", u"CementBunk2HeadPanel"},
+    {u"CementWeightPanel", u"CementWghtHeadPanel"},
+    {u"WaterWeightPanel", u"WaterWghtHeadPanel", u"AdditiveHeadPanel"},
+    {u"WeightTrnsprtPanel", u"WeightHeadTrnsprtPanel"},
+    {u"PlumpSumPanel", u"HeadPlumpSumPanel"},
+    {u"SumPlumpPanel", u"HeadSumPlumpPanel"},
+    {u"CementPlumpPanel", u"CementHeadPanel", u"CmntPlumpPanel"},
+    {u"WaterPlumpPanel", u"WaterHeadPanel", u"WrtCmntPlumpPanel"},
+    {u"InertPlumpPanel", u"TrmnlInertHeadPanel", u"InrtPlumpPanel"},
+};
+
+// The mode line has no heading; the word both its captions share names it
+// ("= РУЧНОЙ Режим =", "= Режим ДОЗИРОВАНИЯ =").
+struct FixedName {
+    QStringView component;
+    QStringView name;
+};
+constexpr FixedName fixedReadoutNames[] = {{u"RegimPanel", u"Режим"}};
+
+// The information memos are named and described by the menu command that
+// opens them, the journal by its heading.
+constexpr NamedAfter memoNames[] = {
+    {u"RecipeMemo", u"RecipeItemMenu"},
+    {u"ParamMemo", u"ParamItemMenu"},
+    {u"ReportMemo", u"ReportItemMenu"},
+    {u"MemoJournal", u"JournalHeadPanel"},
+};
+
+// Words a motor's description says.
+constexpr QStringView motorRunning = u"работает";
+constexpr QStringView motorStopped = u"остановлен";
+
+QString layoutCaption(QStringView name)
+{
+    const layout::Item *item = layout::find(name);
+    return item ? spoken(item->captionText) : QString();
+}
+
+std::optional<QString> headingName(QStringView component)
+{
+    for (const NamedAfter &n : readoutHeadings) {
+        if (n.component != component)
+            continue;
+        QString name = layoutCaption(n.heading);
+        if (!n.subheading.isEmpty())
+            name += u", "_s + layoutCaption(n.subheading);
+        return name;
+    }
+    for (const FixedName &n : fixedReadoutNames)
+        if (n.component == component)
+            return n.name.toString();
+    return std::nullopt;
+}
+
+// --- What a panel is -------------------------------------------------------
+
+enum class Part {
+    Command, // a command panel: a button
+    Readout, // a number or mode the console writes; the bunker readouts also take clicks
+    LevelBar, // a bunker's level bar
+    Motor, // a motor symbol: circle, base and number
+    Caption, // a name plate or heading
+    Container, // holds other components; its own caption, if any, never shows
+};
+
+bool isLevelBar(QStringView name)
+{
+    const std::optional<Component> c = componentByName(name);
+    return c && hasProperty(*c, Property::Height);
+}
+
+bool holdsMotor(QStringView name)
+{
+    for (const layout::Item &item : layout::components())
+        if (item.kind == layout::Kind::Shape && item.parent == name)
+            return true;
+    return false;
+}
+
+Part partOf(const layout::Item &item)
+{
+    if (isLevelBar(item.name))
+        return Part::LevelBar;
+    if (headingName(item.name))
+        return Part::Readout;
+    // A hint marks a command panel even without a command: the stop of the
+    // current batch is a button that never becomes active.
+    if (item.event == layout::Event::Click || !item.hintText.isEmpty())
+        return Part::Command;
+    if (holdsMotor(item.name))
+        return Part::Motor;
+    if (!item.captionText.isEmpty() && !item.captionCovered)
+        return Part::Caption;
+    return Part::Container;
+}
+
+// The circle of a motor symbol: green while the motor runs.
+const Shape *motorCircle(const QWidget &motorPanel)
+{
+    for (const Shape *shape : motorPanel.findChildren<Shape *>(Qt::FindDirectChildrenOnly))
+        if (shape->shapeType() == layout::ShapeType::stCircle)
+            return shape;
+    return nullptr;
+}
+
+QString motorState(const QWidget &motorPanel)
+{
+    const Shape *circle = motorCircle(motorPanel);
+    const bool running = circle && circle->brushColor() == Color::clLime;
+    return (running ? motorRunning : motorStopped).toString();
+}
+
+// --- Read-only text --------------------------------------------------------
+
+// What a readout shows, for clients that read an object's text (screen
+// readers do) rather than its value. Nothing can be selected or typed.
+class ShownText : public QAccessibleTextInterface
+{
+public:
+    void selection(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override { }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return shownText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(shownText().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+protected:
+    virtual QString shownText() const = 0;
+};
+
+// --- Panels ----------------------------------------------------------------
+
+class PanelAccessible final : public QAccessibleWidget,
+                              public ShownText,
+                              public QAccessibleValueInterface
+{
+public:
+    PanelAccessible(Panel *panel, const layout::Item &layoutItem)
+        : QAccessibleWidget(panel), item(layoutItem), part(partOf(layoutItem))
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        switch (part) {
+        case Part::Command:
+            return QAccessible::Button;
+        case Part::Readout:
+            return clickable() ? QAccessible::Button : QAccessible::StaticText;
+        case Part::LevelBar:
+            return QAccessible::ProgressBar;
+        case Part::Motor:
+            return QAccessible::Graphic;
+        case Part::Caption:
+            return QAccessible::StaticText;
+        case Part::Container:
+            break;
+        }
+        return QAccessible::Pane;
+    }
+
+    using ShownText::text;
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return widget()->accessibleName().isEmpty() ? name() : widget()->accessibleName();
+        case QAccessible::Description:
+            return part == Part::Motor ? motorState(*widget()) : item.hintText.toString();
+        case QAccessible::Value:
+            if (part == Part::Readout)
+                return shownText();
+            if (part == Part::LevelBar)
+                return QString::number(panel()->height());
+            return {};
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (part == Part::Readout) {
+            // The dose counters are disabled only so that they take no
+            // clicks; they are shown like every other readout, and a screen
+            // reader must not call them unavailable.
+            if (!clickable())
+                s.disabled = false;
+            // A bunker readout pressed in marks the bunker in service.
+            s.checkable = clickable();
+            s.checked = clickable() && panel()->bevelInner() == Bevel::bvLowered;
+            s.readOnly = true;
+        }
+        return s;
+    }
+
+    // A motor symbol is one picture: its circle, base and number are parts
+    // of it, not objects of their own.
+    int childCount() const override
+    {
+        return part == Part::Motor ? 0 : QAccessibleWidget::childCount();
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        return part == Part::Motor ? nullptr : QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return part == Part::Motor ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface && part == Part::Readout)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (t == QAccessible::ValueInterface && part == Part::LevelBar)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // Pressing a button is a click, refused while it is inactive.
+    QStringList actionNames() const override
+    {
+        if (takesClicks() && panel()->isEnabled())
+            return {pressAction()};
+        return QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (takesClicks() && actionName == pressAction())
+            panel()->click();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+    // The level bar: the bunker's level, full at the top of its area.
+    QVariant currentValue() const override { return panel()->height(); }
+    void setCurrentValue(const QVariant &) override { }
+    QVariant maximumValue() const override { return FullBunkerLevel; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+protected:
+    QString shownText() const override { return spoken(panel()->caption()); }
+
+private:
+    Panel *panel() const { return static_cast<Panel *>(widget()); }
+    bool clickable() const { return item.event == layout::Event::Click; }
+    bool takesClicks() const
+    {
+        return part == Part::Command || (part == Part::Readout && clickable());
+    }
+
+    QString name() const
+    {
+        switch (part) {
+        case Part::Readout:
+        case Part::LevelBar:
+            return headingName(item.name).value_or(QString());
+        case Part::Motor:
+            if (const auto *number = widget()->findChild<QLabel *>())
+                return number->text();
+            return {};
+        case Part::Command:
+        case Part::Caption:
+            return spoken(panel()->caption());
+        case Part::Container:
+            break;
+        }
+        return {};
+    }
+
+    const layout::Item &item;
+    const Part part;
+};
+
+// --- Status bar ------------------------------------------------------------
+
+// A panel's label is what its text says before the first colon in the
+// layout (" Сегодня: 07.07.07" is "Сегодня"), its value what the text says
+// after the first colon now.
+QString statusLabel(int panel)
+{
+    const auto panels = layout::statusPanels();
+    if (panel < 0 || static_cast<std::size_t>(panel) >= panels.size())
+        return {};
+    const QStringView text = panels[static_cast<std::size_t>(panel)].text;
+    const qsizetype colon = text.indexOf(u':');
+    return spoken(colon < 0 ? QStringView() : text.left(colon));
+}
+
+QString statusValue(const QString &text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    return (colon < 0 ? text : text.mid(colon + 1)).simplified();
+}
+
+class StatusPanelAccessible final : public QAccessibleInterface, public ShownText
+{
+public:
+    StatusPanelAccessible(StatusBar *statusBar, int panelIndex) : bar(statusBar), index(panelIndex)
+    {
+    }
+
+    bool isValid() const override { return !bar.isNull(); }
+    QObject *object() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(bar.data());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    using ShownText::text;
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return statusLabel(index);
+        if (t == QAccessible::Value)
+            return shownText();
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override { }
+    QRect rect() const override
+    {
+        return bar ? bar->panelRect(index).translated(bar->mapToGlobal(QPoint(0, 0))) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = !bar || !bar->isVisible();
+        s.readOnly = true;
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface *>(this)
+                                               : nullptr;
+    }
+
+protected:
+    QString shownText() const override
+    {
+        return bar ? statusValue(bar->panelText(index)) : QString();
+    }
+
+private:
+    QPointer<StatusBar> bar;
+    int index;
+};
+
+// The status bar draws its panels itself; each is a text of its own here.
+class StatusBarAccessible final : public QAccessibleWidget
+{
+public:
+    explicit StatusBarAccessible(StatusBar *bar)
+        : QAccessibleWidget(bar, QAccessible::StatusBar) { }
+
+    int childCount() const override { return statusBar()->panelCount(); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        if (panelIds.empty())
+            for (int i = 0; i < childCount(); ++i)
+                panelIds.push_back(QAccessible::registerAccessibleInterface(
+                    new StatusPanelAccessible(statusBar(), i)));
+        return QAccessible::accessibleInterface(panelIds[static_cast<std::size_t>(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (int i = 0; i < static_cast<int>(panelIds.size()); ++i)
+            if (QAccessible::accessibleInterface(panelIds[static_cast<std::size_t>(i)]) == child)
+                return i;
+        return -1;
+    }
+
+protected:
+    // The panels' interfaces belong to no object, so the cache would keep
+    // them; they go with the bar's.
+    ~StatusBarAccessible() override
+    {
+        for (const QAccessible::Id id : panelIds)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+private:
+    StatusBar *statusBar() const { return static_cast<StatusBar *>(widget()); }
+
+    mutable std::vector<QAccessible::Id> panelIds;
+};
+
+// --- Menu commands ---------------------------------------------------------
+
+// A command of the menu bar. Qt's own menu item names it but leaves out its
+// hint; this one describes it by the hint as well.
+class MenuCommandAccessible final : public QAccessibleObject, public QAccessibleActionInterface
+{
+public:
+    explicit MenuCommandAccessible(QAction *action) : QAccessibleObject(action) { }
+
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(menuBar());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return QString(action()->text()).remove(u'&');
+        if (t == QAccessible::Description)
+            return action()->toolTip();
+        return {};
+    }
+    QRect rect() const override
+    {
+        const QMenuBar *bar = menuBar();
+        return bar ? bar->actionGeometry(action()).translated(bar->mapToGlobal(QPoint(0, 0)))
+                   : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        const QMenuBar *bar = menuBar();
+        s.invisible = !bar || !bar->isVisible() || !action()->isVisible();
+        s.disabled = !action()->isEnabled();
+        s.focused = bar && bar->activeAction() == action();
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                 : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction() && action()->isEnabled())
+            action()->trigger();
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QAction *action() const { return static_cast<QAction *>(object()); }
+    QMenuBar *menuBar() const
+    {
+        for (QObject *o : action()->associatedObjects())
+            if (auto *bar = qobject_cast<QMenuBar *>(o))
+                return bar;
+        return nullptr;
+    }
+};
+
+// --- Factory and announcements ----------------------------------------------
+
+bool isClass(const QString &className, const QMetaObject &meta)
+{
+    return className == QLatin1StringView(meta.className());
+}
+
+QAccessibleInterface *consoleInterface(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType()) {
+        const layout::Item *item = object ? layout::find(object->objectName()) : nullptr;
+        if (item && item->kind == layout::Kind::MenuItem
+            && isClass(className, QAction::staticMetaObject))
+            return new MenuCommandAccessible(static_cast<QAction *>(object));
+        return nullptr;
+    }
+    if (isClass(className, Panel::staticMetaObject))
+        if (const layout::Item *item = layout::find(object->objectName()))
+            return new PanelAccessible(static_cast<Panel *>(object), *item);
+    if (isClass(className, StatusBar::staticMetaObject))
+        return new StatusBarAccessible(static_cast<StatusBar *>(object));
+    if (isClass(className, Picture::staticMetaObject))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+Announcer announcer = &QAccessible::updateAccessibility;
+
+void announce(QAccessibleEvent &&event) { announcer(&event); }
+
+// Qt delivers nothing while no assistive technology listens; building an
+// event that needs an interface would only fill the cache then.
+bool anyoneListening()
+{
+    return QAccessible::isActive() || announcer != &QAccessible::updateAccessibility;
+}
+
+void announcePanel(
+    Panel &panel, const QString &captionBefore, std::optional<Bevel> bevelBefore, int heightBefore)
+{
+    const layout::Item *item = layout::find(panel.objectName());
+    if (!item)
+        return;
+    const Part part = partOf(*item);
+    if (panel.caption() != captionBefore) {
+        if (part == Part::Readout)
+            announce(QAccessibleTextUpdateEvent(
+                &panel, 0, spoken(captionBefore), spoken(panel.caption())));
+        else if (part == Part::Command || part == Part::Caption)
+            announce(QAccessibleEvent(&panel, QAccessible::NameChanged));
+    }
+    if (part == Part::Readout && item->event == layout::Event::Click
+        && bevelBefore != panel.bevelInner()) {
+        QAccessible::State checked;
+        checked.checked = true;
+        announce(QAccessibleStateChangeEvent(&panel, checked));
+    }
+    if (part == Part::LevelBar && panel.height() != heightBefore)
+        announce(QAccessibleValueChangeEvent(&panel, panel.height()));
+}
+
+} // namespace
+
+QString spoken(QStringView caption)
+{
+    struct Word {
+        QString text;
+        qsizetype blanksBefore;
+    };
+    std::vector<Word> words;
+    qsizetype blanks = 0;
+    for (qsizetype i = 0; i < caption.size();) {
+        if (caption[i].isSpace()) {
+            ++blanks;
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < caption.size() && !caption[i].isSpace())
+            ++i;
+        words.push_back({caption.mid(start, i - start).toString(), blanks});
+        blanks = 0;
+    }
+    // Capital letters standing alone one blank apart, three or more in a
+    // row, spell a word: "П У С К".
+    const auto spaced = [](const Word &w) {
+        return w.text.size() == 1 && w.text[0].isLetter() && w.text[0].isUpper();
+    };
+    QStringList out;
+    for (std::size_t w = 0; w < words.size();) {
+        std::size_t end = w + 1;
+        if (spaced(words[w]))
+            while (end < words.size() && spaced(words[end]) && words[end].blanksBefore == 1)
+                ++end;
+        if (end - w >= 3) {
+            QString word;
+            for (std::size_t k = w; k < end; ++k)
+                word += words[k].text;
+            out.append(word);
+        } else {
+            for (std::size_t k = w; k < end; ++k)
+                out.append(words[k].text);
+        }
+        w = end;
+    }
+    if (out.size() >= 2 && out.front() == u"=" && out.back() == u"=") {
+        out.removeFirst();
+        out.removeLast();
+    }
+    if (!out.isEmpty() && out.back() == u":")
+        out.removeLast();
+    else if (!out.isEmpty() && out.back().endsWith(u':'))
+        out.back().chop(1);
+    return out.join(u' ');
+}
+
+void describe(QMainWindow &window)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&consoleInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+
+    for (const NamedAfter &n : memoNames) {
+        auto *memo = window.findChild<QWidget *>(n.component.toString());
+        const layout::Item *namer = layout::find(n.heading);
+        if (!memo || !namer)
+            continue;
+        memo->setAccessibleName(spoken(namer->captionText));
+        memo->setAccessibleDescription(namer->hintText.toString());
+    }
+}
+
+ShownBefore::ShownBefore(const QWidget &widget) : height(widget.height())
+{
+    if (const auto *panel = qobject_cast<const Panel *>(&widget)) {
+        caption = panel->caption();
+        bevelInner = panel->bevelInner();
+    }
+    if (const auto *shape = qobject_cast<const Shape *>(&widget))
+        brush = shape->brushColor();
+}
+
+void ShownBefore::announceChanges(QWidget &widget) const
+{
+    if (auto *panel = qobject_cast<Panel *>(&widget))
+        announcePanel(*panel, caption, bevelInner, height);
+    const auto *shape = qobject_cast<const Shape *>(&widget);
+    if (shape && brush != shape->brushColor() && shape->parentWidget()
+        && motorCircle(*shape->parentWidget()) == shape)
+        announce(QAccessibleEvent(shape->parentWidget(), QAccessible::DescriptionChanged));
+}
+
+void announceStatusText(StatusBar &bar, int panel, const QString &before)
+{
+    if (!anyoneListening())
+        return;
+    QAccessibleInterface *barInterface = QAccessible::queryAccessibleInterface(&bar);
+    QAccessibleInterface *panelInterface = barInterface ? barInterface->child(panel) : nullptr;
+    if (!panelInterface)
+        return;
+    announce(QAccessibleTextUpdateEvent(
+        panelInterface, 0, statusValue(before), statusValue(bar.panelText(panel))));
+}
+
+Announcer installAnnouncer(Announcer a)
+{
+    return std::exchange(announcer, a ? a : &QAccessible::updateAccessibility);
+}
+
+} // namespace rbu::console::accessibility
