@@ -12,10 +12,15 @@
 #   tools/screenshot.sh /tmp/start.png --after-ticks 3
 #
 # RBU_CONSOLE names another build of the console; the picture is taken in the
-# locale of LC_ALL, Russian unless set.
+# locale of LC_ALL, Russian unless set. RBU_SCALE=2 (a whole number) takes it
+# at twice the scale (QT_SCALE_FACTOR) on a screen twice as large, into
+# docs/screenshot-2x.png unless a file is named.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$root/docs/screenshot.png}
+scale=${RBU_SCALE:-1}
+default=$root/docs/screenshot.png
+[ "$scale" != 1 ] && default=$root/docs/screenshot-${scale}x.png
+out=${1:-$default}
 [ $# -gt 0 ] && shift
 console=${RBU_CONSOLE:-$root/build/src/console/rbu-console}
 if [ ! -x "$console" ]; then
@@ -28,6 +33,7 @@ if ! command -v xvfb-run >/dev/null 2>&1; then
 fi
 [ $# -eq 0 ] && set -- --click StartingPanel --after-ticks 14
 mkdir -p "$(dirname "$out")"
-LC_ALL=${LC_ALL:-ru_RU.UTF-8} xvfb-run -a -s "-screen 0 1280x800x24" \
+LC_ALL=${LC_ALL:-ru_RU.UTF-8} QT_SCALE_FACTOR=$scale \
+  xvfb-run -a -s "-screen 0 $((1280 * scale))x$((800 * scale))x24" \
   "$console" --screenshot "$out" "$@"
 echo "$out"
