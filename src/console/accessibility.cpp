@@ -641,11 +641,9 @@ QString spoken(QStringView caption)
 
 void describe(QMainWindow &window)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(&consoleInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    // Installing it again changes nothing; the application forgets it when
+    // it ends.
+    QAccessible::installFactory(&consoleInterface);
 
     for (const NamedAfter &n : memoNames) {
         auto *memo = window.findChild<QWidget *>(n.component.toString());
