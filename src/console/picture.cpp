@@ -32,11 +32,19 @@ QImage scalePicture(const QImage &picture, qreal ratio)
     if (picture.isNull() || ratio <= 1.0)
         return picture;
     const auto whole = static_cast<int>(std::ceil(ratio - 1e-6));
-    QImage scaled = enlargeByBlocks(picture, whole);
-    if (std::abs(ratio - whole) > 1e-6)
-        scaled = scaled.scaled(static_cast<int>(std::lround(picture.width() * ratio)),
-            static_cast<int>(std::lround(picture.height() * ratio)), Qt::IgnoreAspectRatio,
-            Qt::SmoothTransformation);
+    QImage blocks = enlargeByBlocks(picture, whole);
+    if (std::abs(ratio - whole) <= 1e-6) {
+        blocks.setDevicePixelRatio(ratio);
+        return blocks;
+    }
+    QImage scaled(static_cast<int>(std::lround(picture.width() * ratio)),
+        static_cast<int>(std::lround(picture.height() * ratio)), blocks.format());
+    scaled.fill(Qt::transparent);
+    {
+        QPainter painter(&scaled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(scaled.rect(), blocks);
+    }
     scaled.setDevicePixelRatio(ratio);
     return scaled;
 }
