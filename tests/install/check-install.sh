@@ -138,13 +138,16 @@ for program in rbu-console rbu-sim; do
     page=$src/man/$program.1
     warnings=$(groff -man -ww -z -K utf8 -T utf8 "$page" 2>&1)
     [ -z "$warnings" ] || fail "$page: groff warns: $warnings"
-    # Every option the program's --help names is described in its page.
-    text=$(groff -man -K utf8 -T utf8 -P -cbou -rLL=500n "$page" 2>/dev/null)
+    # Every option the program's --help names has an entry of its own in the
+    # page's OPTIONS: a tag line "       [-x, ]--option[ value]".
+    text=$(groff -man -K utf8 -T utf8 -P -cbou -rLL=500n "$page" 2>/dev/null |
+        sed -n '/^OPTIONS$/,/^[A-Z]/p')
     options=$("$build/src/${program#rbu-}/$program" --help 2>/dev/null |
         grep -o -- '--[a-z][a-z-]*' | sort -u)
     [ -n "$options" ] || fail "$program --help names no option"
     for option in $options; do
-        grep -qF -- "$option" <<<"$text" || fail "$page does not describe $option"
+        grep -qE -- "^ {7}(-[a-zA-Z?], )?$option( |,|\$)" <<<"$text" ||
+            fail "$page has no entry for $option under OPTIONS"
     done
 done
 step "icons"
