@@ -13,7 +13,7 @@ fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
-step() { echo "== $*"; }
+step() { echo "== $* (at ${SECONDS} s)"; }
 
 need() {
     command -v "$1" >/dev/null || {
