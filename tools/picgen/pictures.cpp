@@ -211,7 +211,13 @@ constexpr QRgb silhouette = qRgb(128, 128, 128);
 // colour outside the palette appears. Every test is done in integers: a
 // pixel centre (px + 1/2) * grid / size compared with a cell edge.
 struct IconDesign {
+    struct Block {
+        QRect cells;
+        QRgb color;
+    };
     int grid;
+    // The raised tile, painted first, in order.
+    QList<Block> tile;
     // The inclined conveyor gallery, a 45-degree band: the cells (x, y) with
     // left <= x <= right and firstDiagonal <= x + y <= lastDiagonal, one to
     // three cells a column.
@@ -221,12 +227,8 @@ struct IconDesign {
         int firstDiagonal;
         int lastDiagonal;
     } gallery;
-    // Rectangles of whole cells, painted in order over the gallery.
-    struct Block {
-        QRect cells;
-        QRgb color;
-    };
-    QList<Block> blocks;
+    // The rest of the plant, painted over the gallery.
+    QList<Block> plant;
 };
 
 // A raised tile: light on the top and left, shadowed on the bottom and
@@ -250,7 +252,7 @@ QList<IconDesign::Block> tile(int grid)
 // the right, all standing on the ground line.
 IconDesign design32()
 {
-    IconDesign design{32, {3, 13, 28, 30}, tile(32)};
+    IconDesign design{32, tile(32), {3, 13, 28, 30}, {}};
     const QRect plant[] = {
         QRect(QPoint(2, 27), QPoint(28, 27)), // ground line
         QRect(QPoint(6, 23), QPoint(6, 26)), // gallery support
@@ -268,7 +270,7 @@ IconDesign design32()
         QRect(QPoint(28, 24), QPoint(28, 26)),
     };
     for (const QRect &cells : plant)
-        design.blocks.append({cells, silhouette});
+        design.plant.append({cells, silhouette});
     return design;
 }
 
@@ -276,7 +278,7 @@ IconDesign design32()
 // building, the two silos and the ground.
 IconDesign design16()
 {
-    IconDesign design{16, {2, 4, 13, 13}, tile(16)};
+    IconDesign design{16, tile(16), {2, 4, 13, 13}, {}};
     const QRect plant[] = {
         QRect(QPoint(2, 12), QPoint(12, 12)), // ground line
         QRect(QPoint(4, 8), QPoint(6, 11)), // the low building
@@ -284,12 +286,9 @@ IconDesign design16()
         QRect(QPoint(11, 2), QPoint(12, 11)), // silo 2
     };
     for (const QRect &cells : plant)
-        design.blocks.append({cells, silhouette});
+        design.plant.append({cells, silhouette});
     return design;
 }
-
-// The tile goes under the gallery, the plant's blocks over it.
-constexpr qsizetype tileLayers = 7;
 
 // Whether the centre of pixel `p` of an image `size` pixels wide lies in the
 // cells first..last of a design `grid` cells wide: first <= (p + 1/2) *
@@ -320,12 +319,12 @@ QRgb iconPixel(int px, int py, const IconDesign &design, int size)
             && centreInCells(py, c.top(), c.bottom(), design.grid, size))
             color = block.color;
     };
-    for (qsizetype i = 0; i < tileLayers; ++i)
-        paint(design.blocks.at(i));
+    for (const IconDesign::Block &block : design.tile)
+        paint(block);
     if (inGallery(px, py, design, size))
         color = silhouette;
-    for (qsizetype i = tileLayers; i < design.blocks.size(); ++i)
-        paint(design.blocks.at(i));
+    for (const IconDesign::Block &block : design.plant)
+        paint(block);
     return color;
 }
 
@@ -417,8 +416,8 @@ QByteArray consoleIconSvg()
                    .arg(c.height())
                    .arg(svgColor(block.color));
     };
-    for (qsizetype i = 0; i < tileLayers; ++i)
-        rect(design.blocks.at(i));
+    for (const IconDesign::Block &block : design.tile)
+        rect(block);
     // The gallery's band: its columns' outer edges cut by the two diagonals
     // x + y = first + 1/2 and x + y = last + 3/2.
     const IconDesign::Gallery &g = design.gallery;
@@ -433,8 +432,8 @@ QByteArray consoleIconSvg()
                .arg(high - right)
                .arg(high - left)
                .arg(svgColor(silhouette));
-    for (qsizetype i = tileLayers; i < design.blocks.size(); ++i)
-        rect(design.blocks.at(i));
+    for (const IconDesign::Block &block : design.plant)
+        rect(block);
     out << u"</svg>\n"_s;
     out.flush();
     return svg.toUtf8();
