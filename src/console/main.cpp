@@ -4,6 +4,7 @@
 #include "build.h"
 #include "frmmain.h"
 #include "screenshot.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,15 +33,18 @@ void describe(QCommandLineParser &parser, const Options &options)
         "the window instead: after the clicks and the ticks asked for, the window is "
         "saved to <file> (PNG) and the program ends."_s);
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({options.screenshot, options.afterTicks, options.click});
 }
 
-// Help needs no display: answer it before the window system is opened.
-bool asksForHelp(int argc, char *argv[])
+// Help and the version need no display: answer them before the window system
+// is opened.
+bool asksForHelpOrVersion(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView arg(argv[i]);
-        if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all")
+        if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all"
+            || arg == "--version" || arg == "-v")
             return true;
     }
     return false;
@@ -53,14 +57,16 @@ int main(int argc, char *argv[])
     const Options options;
     QCommandLineParser parser;
     describe(parser, options);
-    if (asksForHelp(argc, argv)) {
-        QCoreApplication help(argc, argv);
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication answer(argc, argv);
         QCoreApplication::setApplicationName(u"rbu-console"_s);
-        parser.process(help); // prints the help and exits
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(rbu::version));
+        parser.process(answer); // prints the help or the version and exits
     }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"rbu-console"_s);
+    QApplication::setApplicationVersion(QString::fromLatin1(rbu::version));
     QApplication::setWindowIcon(rbu::console::consoleIcon());
     parser.process(application);
 

@@ -1,6 +1,7 @@
 // rbu-sim: replays a scenario of operator actions and clock steps on the
 // console's logic, without a window, and prints the journal as it grows.
 #include "scenario.h"
+#include "version.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -140,7 +141,7 @@ Options parseOptions(const QStringList &args)
             std::fputs(Usage, stdout);
             std::exit(0);
         } else if (arg == u"--version") {
-            std::printf("rbu-sim %s\n", RBU_VERSION);
+            std::printf("rbu-sim %s\n", rbu::version);
             std::exit(0);
         } else if (arg == u"--start" || arg.startsWith(u"--start=")) {
             const QString value = valueOf(u"--start"_s);

@@ -1,5 +1,6 @@
 // rbu-picgen OUTDIR: draws the console's pictures and icons and writes them
-// into OUTDIR under the names the resource file lists.
+// into OUTDIR under the names the resource file lists; the icons, at every
+// size the desktop's icon theme asks for, go to OUTDIR/icons.
 
 #include "pictures.h"
 
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QList>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <functional>
@@ -60,6 +63,16 @@ bool write(const QDir &dir, const Output &output)
     return true;
 }
 
+bool writeText(const QString &path, const QByteArray &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        err() << path << u": "_s << file.errorString() << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -77,17 +90,25 @@ int main(int argc, char *argv[])
     }
 
     using namespace rbu::picgen;
-    const Output outputs[] = {
+    QList<Output> outputs = {
         {u"BoltOpenPicture.jpg"_s, "jpeg", boltOpenPicture},
         {u"BoltClosePicture.jpg"_s, "jpeg", boltClosePicture},
         {u"TrnsprtPicture.bmp"_s, "bmp", trnsprtPicture},
         {u"TrnsprtLeftPicture.bmp"_s, "bmp", trnsprtLeftPicture},
         {u"TrnsprtRightPicture.bmp"_s, "bmp", trnsprtRightPicture},
-        {u"rbu-console-32.png"_s, "png", [] { return consoleIcon(32); }},
-        {u"rbu-console-16.png"_s, "png", [] { return consoleIcon(16); }},
     };
+    // The window uses the 16 and 32 pixel icons; the desktop's icon theme
+    // takes all of them, and the SVG where it wants a scalable one.
+    for (const int size : iconSizes)
+        outputs.append(
+            {u"icons/rbu-console-%1.png"_s.arg(size), "png", [size] { return consoleIcon(size); }});
+    if (!QDir().mkpath(dir.filePath(u"icons"_s))) {
+        err() << dir.filePath(u"icons"_s) << u": cannot create the directory"_s << Qt::endl;
+        return 1;
+    }
     bool ok = true;
     for (const Output &output : outputs)
         ok = write(dir, output) && ok;
+    ok = writeText(dir.filePath(u"icons/rbu-console.svg"_s), consoleIconSvg()) && ok;
     return ok ? 0 : 1;
 }

@@ -1,15 +1,18 @@
 #include "pictures.h"
 
 #include <QColor>
-#include <QLine>
 #include <QList>
 #include <QPointF>
 #include <QRect>
+#include <QString>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <numbers>
+
+using namespace Qt::StringLiterals;
 
 namespace rbu::picgen
 {
@@ -201,79 +204,134 @@ constexpr QRgb tileShadow = qRgb(128, 128, 128);
 constexpr QRgb tileEdge = qRgb(0, 0, 0);
 constexpr QRgb silhouette = qRgb(128, 128, 128);
 
-// A raised tile: light on the top and left, shadowed on the bottom and
-// right, like a button of the desktop.
-void drawTile(QImage &image)
-{
-    const int last = image.width() - 1;
-    image.fill(tileFace);
-    fillBlock(image, 0, last, 0, 0, tileLight);
-    fillBlock(image, 0, 0, 0, last, tileLight);
-    fillBlock(image, 0, last, last, last, tileEdge);
-    fillBlock(image, last, last, 0, last, tileEdge);
-    fillBlock(image, 1, last - 1, last - 1, last - 1, tileShadow);
-    fillBlock(image, last - 1, last - 1, 1, last - 1, tileShadow);
-}
-
-// The plant's silhouette in the icon's pixel grid: an inclined conveyor
-// gallery rising from the lower left to the low mixing building, two tall
-// cement silos at the right, all standing on the ground line.
-struct Silhouette {
-    QLine incline; // lower end to upper end, one pixel a column
-    int inclineThickness; // rows below the line that belong to the gallery
-    QList<QRect> blocks; // building, silos, supports, ground
+// The icon is designed on a grid of cells, 32 a side for the detailed
+// drawing and 16 for the simplified one the smallest sizes need. At its own
+// size a design is drawn cell for pixel; at a larger size each pixel takes the
+// colour of the design at the pixel's centre, so edges stay sharp and no
+// colour outside the palette appears. Every test is done in integers: a
+// pixel centre (px + 1/2) * grid / size compared with a cell edge.
+struct IconDesign {
+    struct Block {
+        QRect cells;
+        QRgb color;
+    };
+    int grid;
+    // The raised tile, painted first, in order.
+    QList<Block> tile;
+    // The inclined conveyor gallery, a 45-degree band: the cells (x, y) with
+    // left <= x <= right and firstDiagonal <= x + y <= lastDiagonal, one to
+    // three cells a column.
+    struct Gallery {
+        int left;
+        int right;
+        int firstDiagonal;
+        int lastDiagonal;
+    } gallery;
+    // The rest of the plant, painted over the gallery.
+    QList<Block> plant;
 };
 
-Silhouette silhouette32()
+// A raised tile: light on the top and left, shadowed on the bottom and
+// right, like a button of the desktop.
+QList<IconDesign::Block> tile(int grid)
 {
+    const int last = grid - 1;
     return {
-        QLine(3, 25, 13, 15),
-        2,
-        {
-            QRect(QPoint(2, 27), QPoint(28, 27)), // ground line
-            QRect(QPoint(6, 23), QPoint(6, 26)), // gallery support
-            QRect(QPoint(10, 19), QPoint(10, 26)), // gallery support
-            QRect(QPoint(13, 14), QPoint(18, 26)), // the low building
-            QRect(QPoint(20, 5), QPoint(23, 21)), // silo 1
-            QRect(QPoint(21, 4), QPoint(22, 4)), // its roof
-            QRect(QPoint(21, 22), QPoint(22, 23)), // its cone
-            QRect(QPoint(20, 24), QPoint(20, 26)), // its legs
-            QRect(QPoint(23, 24), QPoint(23, 26)),
-            QRect(QPoint(25, 5), QPoint(28, 21)), // silo 2
-            QRect(QPoint(26, 4), QPoint(27, 4)), // its roof
-            QRect(QPoint(26, 22), QPoint(27, 23)), // its cone
-            QRect(QPoint(25, 24), QPoint(25, 26)), // its legs
-            QRect(QPoint(28, 24), QPoint(28, 26)),
-        },
+        {QRect(QPoint(0, 0), QPoint(last, last)), tileFace},
+        {QRect(QPoint(0, 0), QPoint(last, 0)), tileLight},
+        {QRect(QPoint(0, 0), QPoint(0, last)), tileLight},
+        {QRect(QPoint(0, last), QPoint(last, last)), tileEdge},
+        {QRect(QPoint(last, 0), QPoint(last, last)), tileEdge},
+        {QRect(QPoint(1, last - 1), QPoint(last - 1, last - 1)), tileShadow},
+        {QRect(QPoint(last - 1, 1), QPoint(last - 1, last - 1)), tileShadow},
     };
 }
 
-Silhouette silhouette16()
+// The plant's silhouette on the tile: an inclined conveyor gallery rising
+// from the lower left to the low mixing building, two tall cement silos at
+// the right, all standing on the ground line.
+IconDesign design32()
 {
-    return {
-        QLine(2, 11, 4, 9),
-        0,
-        {
-            QRect(QPoint(2, 12), QPoint(12, 12)), // ground line
-            QRect(QPoint(4, 8), QPoint(6, 11)), // the low building
-            QRect(QPoint(8, 2), QPoint(9, 11)), // silo 1
-            QRect(QPoint(11, 2), QPoint(12, 11)), // silo 2
-        },
+    IconDesign design{32, tile(32), {3, 13, 28, 30}, {}};
+    const QRect plant[] = {
+        QRect(QPoint(2, 27), QPoint(28, 27)), // ground line
+        QRect(QPoint(6, 23), QPoint(6, 26)), // gallery support
+        QRect(QPoint(10, 19), QPoint(10, 26)), // gallery support
+        QRect(QPoint(13, 14), QPoint(18, 26)), // the low building
+        QRect(QPoint(20, 5), QPoint(23, 21)), // silo 1
+        QRect(QPoint(21, 4), QPoint(22, 4)), // its roof
+        QRect(QPoint(21, 22), QPoint(22, 23)), // its cone
+        QRect(QPoint(20, 24), QPoint(20, 26)), // its legs
+        QRect(QPoint(23, 24), QPoint(23, 26)),
+        QRect(QPoint(25, 5), QPoint(28, 21)), // silo 2
+        QRect(QPoint(26, 4), QPoint(27, 4)), // its roof
+        QRect(QPoint(26, 22), QPoint(27, 23)), // its cone
+        QRect(QPoint(25, 24), QPoint(25, 26)), // its legs
+        QRect(QPoint(28, 24), QPoint(28, 26)),
     };
+    for (const QRect &cells : plant)
+        design.plant.append({cells, silhouette});
+    return design;
 }
 
-void drawSilhouette(QImage &image, const Silhouette &shape)
+// The same plant with room for only the essentials: a one-cell gallery, the
+// building, the two silos and the ground.
+IconDesign design16()
 {
-    // The gallery: a 45-degree band, so one pixel a column keeps it even.
-    const QLine &line = shape.incline;
-    const int rise = line.y2() < line.y1() ? -1 : 1;
-    for (int x = line.x1(); x <= line.x2(); ++x) {
-        const int y = line.y1() + rise * (x - line.x1());
-        fillBlock(image, x, x, y, y + shape.inclineThickness, silhouette);
-    }
-    for (const QRect &block : shape.blocks)
-        fillBlock(image, block.left(), block.right(), block.top(), block.bottom(), silhouette);
+    IconDesign design{16, tile(16), {2, 4, 13, 13}, {}};
+    const QRect plant[] = {
+        QRect(QPoint(2, 12), QPoint(12, 12)), // ground line
+        QRect(QPoint(4, 8), QPoint(6, 11)), // the low building
+        QRect(QPoint(8, 2), QPoint(9, 11)), // silo 1
+        QRect(QPoint(11, 2), QPoint(12, 11)), // silo 2
+    };
+    for (const QRect &cells : plant)
+        design.plant.append({cells, silhouette});
+    return design;
 }
+
+// Whether the centre of pixel `p` of an image `size` pixels wide lies in the
+// cells first..last of a design `grid` cells wide: first <= (p + 1/2) *
+// grid / size < last + 1.
+bool centreInCells(int p, int first, int last, int grid, int size)
+{
+    const int centre = (2 * p + 1) * grid;
+    return 2 * first * size <= centre && centre < 2 * (last + 1) * size;
+}
+
+bool inGallery(int px, int py, const IconDesign &design, int size)
+{
+    const IconDesign::Gallery &g = design.gallery;
+    // The cell (x, y) has its centre on x + y + 1: the band between the
+    // diagonals half a cell outside the first and the last.
+    const int centreSum = 2 * (px + py + 1) * design.grid;
+    return centreInCells(px, g.left, g.right, design.grid, size)
+        && (2 * g.firstDiagonal + 1) * size <= centreSum
+        && centreSum < (2 * g.lastDiagonal + 3) * size;
+}
+
+QRgb iconPixel(int px, int py, const IconDesign &design, int size)
+{
+    QRgb color = tileFace;
+    auto paint = [&](const IconDesign::Block &block) {
+        const QRect &c = block.cells;
+        if (centreInCells(px, c.left(), c.right(), design.grid, size)
+            && centreInCells(py, c.top(), c.bottom(), design.grid, size))
+            color = block.color;
+    };
+    for (const IconDesign::Block &block : design.tile)
+        paint(block);
+    if (inGallery(px, py, design, size))
+        color = silhouette;
+    for (const IconDesign::Block &block : design.plant)
+        paint(block);
+    return color;
+}
+
+// Sizes from 32 up draw the detailed design, smaller ones the simple one.
+IconDesign iconDesign(int size) { return size >= 32 ? design32() : design16(); }
+
+QString svgColor(QRgb color) { return QColor(color).name(QColor::HexRgb); }
 
 } // namespace
 
@@ -329,11 +387,56 @@ QImage trnsprtRightPicture()
 
 QImage consoleIcon(int size)
 {
+    const IconDesign design = iconDesign(size);
     QImage image(size, size, QImage::Format_RGB32);
-    drawTile(image);
-    drawSilhouette(image, size >= 32 ? silhouette32() : silhouette16());
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y, iconPixel(x, y, design, size));
+    }
     // Every colour used is one of the sixteen, so the conversion is exact.
     return image.convertToFormat(QImage::Format_Indexed8, sixteenColours(), Qt::ThresholdDither);
+}
+
+QByteArray consoleIconSvg()
+{
+    const IconDesign design = design32();
+    QString svg;
+    QTextStream out(&svg);
+    const int grid = design.grid;
+    out << u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"_s
+        << u"<!-- Drawn by tools/picgen from the design of the PNG icons. -->\n"_s
+        << u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%1\" "
+           "viewBox=\"0 0 %1 %1\" shape-rendering=\"crispEdges\">\n"_s.arg(grid);
+    auto rect = [&](const IconDesign::Block &block) {
+        const QRect &c = block.cells;
+        out << u"  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n"_s
+                   .arg(c.left())
+                   .arg(c.top())
+                   .arg(c.width())
+                   .arg(c.height())
+                   .arg(svgColor(block.color));
+    };
+    for (const IconDesign::Block &block : design.tile)
+        rect(block);
+    // The gallery's band: its columns' outer edges cut by the two diagonals
+    // x + y = first + 1/2 and x + y = last + 3/2.
+    const IconDesign::Gallery &g = design.gallery;
+    const double low = g.firstDiagonal + 0.5;
+    const double high = g.lastDiagonal + 1.5;
+    const int left = g.left;
+    const int right = g.right + 1;
+    out << u"  <polygon points=\"%1,%2 %3,%4 %3,%5 %1,%6\" fill=\"%7\"/>\n"_s.arg(left)
+               .arg(low - left)
+               .arg(right)
+               .arg(low - right)
+               .arg(high - right)
+               .arg(high - left)
+               .arg(svgColor(silhouette));
+    for (const IconDesign::Block &block : design.plant)
+        rect(block);
+    out << u"</svg>\n"_s;
+    out.flush();
+    return svg.toUtf8();
 }
 
 } // namespace rbu::picgen

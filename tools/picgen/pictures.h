@@ -3,6 +3,7 @@
 // by pixel so that the colours stay exactly those of the plant's palette.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 namespace rbu::picgen
@@ -24,8 +25,17 @@ QImage trnsprtLeftPicture();
 // edge on the right.
 QImage trnsprtRightPicture();
 
-// The window and application icon, `size` 32 or 16: a raised tile with the
-// plant's silhouette, in the classic 16-colour palette (Format_Indexed8).
+// The window and application icon, `size` pixels a side (16 or more): a
+// raised tile with the plant's silhouette, in the classic 16-colour palette
+// (Format_Indexed8). From 32 pixels up it is the detailed design, below it
+// the simplified one; each is drawn cell for pixel at its own size.
 QImage consoleIcon(int size);
+
+// The sizes the icon is kept at: those of the desktop's icon theme.
+inline constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The detailed design as a scalable SVG picture, 32 units a side: the same
+// rectangles and gallery band the large PNG icons are drawn from.
+QByteArray consoleIconSvg();
 
 } // namespace rbu::picgen
