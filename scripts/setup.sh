@@ -14,7 +14,7 @@ packages=(
   # sanitizer build, fuzzing, leak checks, format and lint checks
   clang libclang-rt-14-dev clang-format clang-tidy valgrind
   # install and package checks
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file groff-base
 )
 
 missing_packages() {

@@ -68,6 +68,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(u"rbu-console"_s);
     QApplication::setApplicationVersion(QString::fromLatin1(rbu::version));
     QApplication::setWindowIcon(rbu::console::consoleIcon());
+    // Ties the window to its menu entry (and so its icon) on Wayland.
+    QGuiApplication::setDesktopFileName(u"ru.rbuconsole.RbuConsole"_s);
     parser.process(application);
 
     rbu::console::TFrmMain window;

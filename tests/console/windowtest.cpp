@@ -44,7 +44,7 @@ QWidget *WindowFixture::widgetAt(QPoint diagramPoint) const
     return w ? w : client();
 }
 
-void WindowFixture::clickAt(QPoint diagramPoint)
+void WindowFixture::clickAt(QPoint diagramPoint) const
 {
     QWidget *target = widgetAt(diagramPoint);
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(client(), diagramPoint));

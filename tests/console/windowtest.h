@@ -54,7 +54,7 @@ public:
 
     // The widget Qt would deliver a mouse event at this point of the diagram.
     QWidget *widgetAt(QPoint diagramPoint) const;
-    void clickAt(QPoint diagramPoint);
+    void clickAt(QPoint diagramPoint) const;
     // Shows the window first if need be.
     void doubleClickAt(QPoint diagramPoint);
     void click(const QString &name) { clickAt(centreOf(name)); }

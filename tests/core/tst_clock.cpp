@@ -23,7 +23,7 @@ bool fired(const TestConsole &c, int event)
     return event == ConveyorStop ? !s.TrnsprtOn && !s.TrnsprtStopPending : !s.MixerBoltTimed;
 }
 
-constexpr qint64 Hour = 3600 * 1000;
+constexpr qint64 Hour = qint64{3600} * 1000;
 
 } // namespace
 

@@ -35,7 +35,7 @@ const QStringList &TestConsole::journal()
 QStringList TestConsole::newLines()
 {
     collect();
-    const QStringList fresh = all.sliced(seen);
+    QStringList fresh = all.sliced(seen);
     seen = all.size();
     return fresh;
 }
