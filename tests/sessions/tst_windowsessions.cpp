@@ -58,14 +58,20 @@ public:
         : clock(plan.start), frm(std::make_unique<TFrmMain>([this] { return clock.now(); }))
     {
         frm->findChild<QTimer *>(u"Timer"_s)->stop();
+        // The menu bar lays its items out once the window is shown.
+        frm->show();
+        exposed = QTest::qWaitForWindowExposed(frm.get());
         for (std::size_t i = 0; i < ComponentCount; ++i)
             widgets[i] = frm->findChild<QWidget *>(componentName(static_cast<Component>(i)));
         journal = frm->findChild<Memo *>(u"MemoJournal"_s);
         status = frm->findChild<StatusBar *>(u"StatusBar"_s);
         // Counted after the window's own handlers: what the mouse events
         // really set off.
+        // A container panel also reports the clicks that a disabled command
+        // on it passes up; only the panels bound to a command count.
         for (Panel *panel : frm->findChildren<Panel *>())
-            QObject::connect(panel, &Panel::clicked, frm.get(), [this] { ++clicksSeen; });
+            if (clickHandler(panel->objectName()))
+                QObject::connect(panel, &Panel::clicked, frm.get(), [this] { ++clicksSeen; });
         for (QAction *action : frm->findChildren<QAction *>())
             QObject::connect(action, &QAction::triggered, frm.get(), [this] { ++clicksSeen; });
         for (Memo *memo : frm->findChildren<Memo *>())
@@ -74,6 +80,7 @@ public:
 
     const ConsoleCore &core() const override { return frm->core(); }
     TFrmMain &window() { return *frm; }
+    bool shown() const { return exposed; }
 
     Delivery click(const QString &name) override
     {
@@ -179,6 +186,7 @@ private:
     StatusBar *status = nullptr;
     int clicksSeen = 0;
     qsizetype journalSeen = 0;
+    bool exposed = false;
 };
 
 void replay(CoreTarget &target, const std::vector<Event> &events)
@@ -225,6 +233,7 @@ void WindowSessions::sessionsKeepTheRules()
         const quint64 seed = 1000 + quint64(i);
         const Plan plan = windowPlan(seed, true);
         WindowTarget target(plan);
+        QVERIFY(target.shown());
         SessionRun session(plan, target);
         auto fault = session.run(events);
         if (!fault) {
@@ -270,6 +279,7 @@ void WindowSessions::fastClicksAsOneByOne()
     QFETCH(bool, posted);
     const Plan plan = windowPlan(seed, false);
     WindowTarget window(plan);
+    QVERIFY(window.shown());
     SessionRun session(plan, window);
     const auto fault = session.run(before);
     QVERIFY2(!fault, qPrintable(fault.value_or(QString())));
@@ -286,6 +296,7 @@ void WindowSessions::fastClicksAsOneByOne()
         names.push_back(names[std::uniform_int_distribution<std::size_t>(0, every - 1)(rng)]);
     std::shuffle(names.begin(), names.end(), rng);
 
+    const int linesBefore = window.core().journalLineCount();
     for (const QString &name : names) {
         auto *panel = window.window().findChild<Panel *>(name);
         QVERIFY2(panel, qPrintable(name));
@@ -302,12 +313,17 @@ void WindowSessions::fastClicksAsOneByOne()
             QTest::mouseClick(panel, Qt::LeftButton, {}, at.toPoint());
         }
     }
-    if (posted)
+    if (posted) {
+        // Nothing has happened yet: the clicks wait in the queue together.
+        QCOMPARE(window.core().journalLineCount(), linesBefore);
         QCoreApplication::sendPostedEvents();
+    }
     for (const QString &name : names)
         rbu::click(core.core(), name);
     coreJournal += core.takeJournalLines();
 
+    // Some of the clicks did something: a start or a gate writes a line.
+    QVERIFY(window.core().journalLineCount() > linesBefore);
     const auto difference = sameConsole(window.core(), core.core());
     QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
     QCOMPARE(window.journalLines(), coreJournal);
