@@ -331,14 +331,15 @@ std::optional<QString> InvariantChecker::steadyRules(const ConsoleCore &core, bo
     rule(d[MotorM4Shape].brushColor == Color::clLime && d[MotorM5Shape].brushColor == Color::clLime,
         "motor M4 or M5 does not show running");
 
-    // The level bars and readouts: bunker 1's from start-up, bunker 2's from
-    // the first tick.
+    // The level bars once drawn; the readouts, bunker 1's from start-up,
+    // bunker 2's from the first tick.
     for (const BunkerNo b : BunkerNo::all()) {
+        const ComponentState &bar = d[tables::CmpntPanels[b]];
+        if (barDrawn[b.slot()])
+            rule(bar.height == s.CmntLavel[b] && bar.top == FullBunkerLevel - s.CmntLavel[b],
+                "a level bar disagrees with its bunker's level");
         if (b == Bunker2 && !ticked)
             continue;
-        const ComponentState &bar = d[tables::CmpntPanels[b]];
-        rule(bar.height == s.CmntLavel[b] && bar.top == FullBunkerLevel - s.CmntLavel[b],
-            "a level bar disagrees with its bunker's level");
         const ComponentState &readout = d[b == Bunker1 ? CmntBunk1LavelPanel : CmntBunk2LavelPanel];
         rule(readout.caption == levelText(core.formats(), s.CmntLavel[b]),
             "a level readout disagrees with its bunker's level");
@@ -381,6 +382,9 @@ std::optional<QString> InvariantChecker::tickRules(
         ? std::max(before.state.CmntLavel[selected] - 2, 1)
         : before.state.CmntLavel[selected];
     rule(s.CmntLavel[selected] == drained, "the selected cement bunker did not drain by 2");
+    barDrawn[idle.slot()] = true;
+    if (before.state.Dosing[CementChannel])
+        barDrawn[selected.slot()] = true;
     if (!broken.isEmpty())
         return std::exchange(broken, {});
     return std::nullopt;

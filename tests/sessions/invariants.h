@@ -78,6 +78,10 @@ private:
     // A tare panel is drawn raised but not clickable from start-up until its
     // channel first sets it; from then on it is active or inactive.
     std::array<bool, 3> taraSet{};
+    // A level bar keeps its laid-out size until its bunker's level is first
+    // drawn: bunker 1's at start-up, bunker 2's on the first tick on which it
+    // refills or feeds the cement dispenser.
+    std::array<bool, 2> barDrawn{true, false};
     QString broken;
 };
 

@@ -154,7 +154,8 @@ std::optional<QString> replayAgrees(const SessionRun &session, const ConsoleCore
     return std::nullopt;
 }
 
-QString saveFailure(const SessionRun &session, const QString &fault, const QString &directory)
+QString saveFailure(
+    const SessionRun &session, const QString &fault, const QString &directory, const QString &test)
 {
     const QString path = QDir(directory).filePath(u"rbu-session-%1.rbu"_s.arg(session.plan().seed));
     QFile file(path);
@@ -163,7 +164,8 @@ QString saveFailure(const SessionRun &session, const QString &fault, const QStri
     QString text = session.script().toString();
     for (const QString &line : fault.split(u'\n'))
         text += u"# "_s + line + u'\n';
-    text += u"# the same session again: RBU_SESSION_SEED=%1\n"_s.arg(session.plan().seed);
+    text += u"# the same session again: RBU_SESSION_SEED=%1 %2\n"_s.arg(session.plan().seed)
+                .arg(test);
     file.write(text.toUtf8());
     return path;
 }

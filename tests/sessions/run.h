@@ -88,8 +88,9 @@ std::optional<QString> replayAgrees(const SessionRun &session, const ConsoleCore
 // Both consoles in the same state, shown the same way.
 std::optional<QString> sameConsole(const ConsoleCore &a, const ConsoleCore &b);
 
-// The script, with the fault and how to run the seed again, written next to
-// the test's other files; returns where.
-QString saveFailure(const SessionRun &session, const QString &fault, const QString &directory);
+// The script, with the fault and how to run the seed again (`test`: the test
+// program that ran it), written into `directory`; returns where.
+QString saveFailure(
+    const SessionRun &session, const QString &fault, const QString &directory, const QString &test);
 
 } // namespace rbu::sessions

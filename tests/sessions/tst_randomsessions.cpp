@@ -105,7 +105,8 @@ void RandomSessions::sessionsKeepTheRules()
         total += session.tally();
         ++seedsRun;
         if (fault) {
-            const QString path = saveFailure(session, *fault, QDir::tempPath());
+            const QString path
+                = saveFailure(session, *fault, QDir::tempPath(), u"tst_randomsessions"_s);
             QFAIL(qPrintable(u"seed %1: %2\nreplay: rbu-sim %3 (the script's first line has the "
                              "options); again: RBU_SESSION_SEED=%1"_s.arg(seed)
                                  .arg(*fault, path)));

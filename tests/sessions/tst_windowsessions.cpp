@@ -223,14 +223,18 @@ private slots:
 
 void WindowSessions::sessionsKeepTheRules()
 {
+    // RBU_SESSION_SEED=N runs seed N alone; RBU_TEST_LONG=1 runs more.
     const bool longRun = qEnvironmentVariableIntValue("RBU_TEST_LONG") == 1;
-    const long long seeds = longRun ? 60 : 6;
+    bool oneSeed = false;
+    const quint64 only = qgetenv("RBU_SESSION_SEED").toULongLong(&oneSeed);
+    const quint64 firstSeed = oneSeed ? only : 1000;
+    const long long seeds = oneSeed ? 1 : longRun ? 60 : 6;
     const long long events = longRun ? 5000 : 1500;
     QElapsedTimer elapsed;
     elapsed.start();
     Tally total;
     for (long long i = 0; i < seeds; ++i) {
-        const quint64 seed = 1000 + quint64(i);
+        const quint64 seed = firstSeed + quint64(i);
         const Plan plan = windowPlan(seed, true);
         WindowTarget target(plan);
         QVERIFY(target.shown());
@@ -245,8 +249,11 @@ void WindowSessions::sessionsKeepTheRules()
         }
         total += session.tally();
         if (fault) {
-            const QString path = saveFailure(session, *fault, QDir::tempPath());
-            QFAIL(qPrintable(u"seed %1: %2\nreplay: %3"_s.arg(seed).arg(*fault, path)));
+            const QString path
+                = saveFailure(session, *fault, QDir::tempPath(), u"tst_windowsessions"_s);
+            QFAIL(qPrintable(u"seed %1: %2\nreplay: rbu-sim %3 (the script's first line has the "
+                             "options); again: RBU_SESSION_SEED=%1"_s.arg(seed)
+                                 .arg(*fault, path)));
         }
     }
     qInfo("window sessions: %lld seeds, %lld events (%lld ticks, %lld wall clock jumps), %lld "
