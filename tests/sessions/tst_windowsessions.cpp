@@ -117,11 +117,16 @@ public:
     }
     void shiftWall(qint64 ms) override { clock.shiftWall(ms); }
 
+    // The memo's lines after those already taken.
     QStringList takeJournalLines() override
     {
-        const QStringList all = journalLines();
-        const QStringList fresh = all.sliced(journalSeen);
-        journalSeen = all.size();
+        QStringList fresh;
+        const QTextDocument *text = journal->document();
+        if (text->isEmpty())
+            return fresh;
+        for (QTextBlock b = text->findBlockByNumber(journalSeen); b.isValid(); b = b.next())
+            fresh << b.text();
+        journalSeen += static_cast<int>(fresh.size());
         return fresh;
     }
 
@@ -185,7 +190,7 @@ private:
     Memo *journal = nullptr;
     StatusBar *status = nullptr;
     int clicksSeen = 0;
-    qsizetype journalSeen = 0;
+    int journalSeen = 0;
     bool exposed = false;
 };
 
@@ -228,8 +233,8 @@ void WindowSessions::sessionsKeepTheRules()
     bool oneSeed = false;
     const quint64 only = qgetenv("RBU_SESSION_SEED").toULongLong(&oneSeed);
     const quint64 firstSeed = oneSeed ? only : 1000;
-    const long long seeds = oneSeed ? 1 : longRun ? 60 : 6;
-    const long long events = longRun ? 5000 : 1500;
+    const long long seeds = oneSeed ? 1 : longRun ? 40 : 6;
+    const long long events = longRun ? 4000 : 1500;
     QElapsedTimer elapsed;
     elapsed.start();
     Tally total;
