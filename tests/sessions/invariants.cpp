@@ -1,5 +1,8 @@
 #include "invariants.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace rbu::sessions
@@ -120,6 +123,102 @@ QString stateLine(const PlantState &s)
                .arg(text(s.SandBoltOpen), text(s.Macadam1BoltOpen), text(s.Macadam2BoltOpen),
                    text(s.WghtTrnsprtOn), text(s.TrnsprtOn), text(s.TrnsprtStopPending),
                    text(s.MixerBoltTimed), text(s.Channel.number()), text(s.CurTime));
+}
+
+// Which mode a journal message may be written in.
+enum class Written { InEitherMode, InManualMode, InAutomaticMode };
+
+// Every message the console writes, as the journal's catalogue has them. A
+// message with the manual-mode suffix added in manual mode stands here twice.
+const QHash<QString, Written> &catalogue()
+{
+    static const QHash<QString, Written> messages = [] {
+        QHash<QString, Written> m;
+        using enum Written;
+        for (const char16_t *text :
+            {u"Нажата кнопка ОБЩИЙ ПУСК.", u"Вкл.терминал ЦЕМЕНТ.", u"Вкл.терминал ВОДА/ДОБАВКИ.",
+                u"Вкл.терминал ИНЕРТНЫХ компонентов.", u"Вкл. терминал ЦЕМЕНТ(руч.режим)",
+                u"Вкл. терминал ЦЕМЕНТ", u"Закр.задвижка терминала ВОДА/ДОБАВКИ.",
+                u"Вкл. терминал ВОДА/ДОБАВКИ.", u"Откл. весовой тр-р ИНЕРТНЫХ компонентов ",
+                u"Вкл. терминал ИНЕРТНЫХ компонентов ", u"Откр.задвижка терминала ЦЕМЕНТ.",
+                u"Откр.задвижка терминала ВОДА/ДОБАВКИ.",
+                u"Вкл.весовой тр-р ИНЕРТНЫХ компонентов."})
+            m.insert(QString::fromUtf16(text), InAutomaticMode);
+        for (const char16_t *text :
+            {u"Нажата кнопка ОБЩИЙ СТОП !", u"Вкл. терминал ЦЕМЕНТ (руч.режим)"})
+            m.insert(QString::fromUtf16(text), InManualMode);
+        for (const char16_t *text : {u"Нажата кнопка ТАРА ЦЕМЕНТ.",
+                 u"Нажата кнопка ТАРА ВОДА/ДОБАВКИ.", u"Нажата кнопка ТАРА ИНЕРТНЫХ компонентов.",
+                 u"Откр.задвижка терминала ЦЕМЕНТ (руч.режим).",
+                 u"Вкл.терминал ВОДА/ДОБАВКИ (руч.режим)",
+                 u"Откр.задвижка терминала ВОДА/ДОБАВКИ (руч.режим).",
+                 u"Вкл.терминал ИНЕРТНЫХ компонентов (руч.режим).",
+                 u"Вкл.весовой тр-р ИНЕРТНЫХ компонентов (руч.режим).", u"НЕТ ЦЕМЕНТА"})
+            m.insert(QString::fromUtf16(text), InEitherMode);
+        const std::pair<const char16_t *, const char16_t *> suffixed[] = {
+            {u"Откр.задвижка СМЕСИТЕЛЯ", u" (руч.режим)"},
+            {u"Закр.задвижка СМЕСИТЕЛЯ", u" (руч.режим)"},
+            {u"Откл. терминал ЦЕМЕНТ", u" (руч.режим)"},
+            {u"Закр.задвижка терминала ЦЕМЕНТ", u" (руч.режим)"},
+            {u"Откл. терминал ВОДА/ДОБАВКИ.", u" (ручн.режим)"},
+            {u"Закр.задвижка терминала ВОДА/ДОБАВКИ", u" (руч.режим)"},
+            {u"Откл. терминал ИНЕРТНЫХ компонентов", u" (руч.режим)"},
+            {u"Выкл.весовой тр-р ИНЕРТНЫХ компонентов", u" (руч.режим)"},
+        };
+        for (const auto &[text, suffix] : suffixed) {
+            const QString message = QString::fromUtf16(text);
+            m.insert(message, InAutomaticMode);
+            m.insert(message + QString::fromUtf16(suffix), InManualMode);
+        }
+        return m;
+    }();
+    return messages;
+}
+
+// "Загружено 110кГ ЦЕМЕНТА", with the suffix in manual mode, followed by the
+// stop line of the same terminal.
+const QRegularExpression &loadedMessage()
+{
+    static const QRegularExpression re(
+        u"^Загружено (\\d+)кГ (ЦЕМЕНТА|ВОДЫ \\+ ДОБАВКИ|ИНЕРТНЫХ компонентов)( \\(руч\\.режим\\))?$"_s);
+    return re;
+}
+
+QString stopLineOf(const QString &unit)
+{
+    if (unit == u"ЦЕМЕНТА")
+        return u"Откл. терминал ЦЕМЕНТ"_s;
+    if (unit == u"ВОДЫ + ДОБАВКИ")
+        return u"Откл. терминал ВОДА/ДОБАВКИ."_s;
+    return u"Откл. терминал ИНЕРТНЫХ компонентов"_s;
+}
+
+// How many lines a delivered click writes, where the journal's catalogue fixes
+// it; -1 where it depends on the state (a start refused above its dose).
+int linesOfClick(const QString &name)
+{
+    static const QHash<QString, int> counts{
+        {u"StartingPanel"_s, 4},
+        {u"StopPanel"_s, 1},
+        {u"MixerBoltInPanel"_s, 1},
+        {u"MixerBoltOutPanel"_s, 1},
+        {u"CementTaraPanel"_s, 1},
+        {u"WaterTaraPanel"_s, 1},
+        {u"InertTaraPanel"_s, 1},
+        {u"CementStopPanel"_s, 2},
+        {u"WaterStopPanel"_s, 2},
+        {u"InertStopPanel"_s, 2},
+        {u"CementBoltInPanel"_s, 1},
+        {u"CementBoltOutPanel"_s, 1},
+        {u"WaterBoltInPanel"_s, 1},
+        {u"WaterBoltOutPanel"_s, 1},
+        {u"WeightTrnsprtStartPanel"_s, 1},
+        {u"WeightTrnsprtStopPanel"_s, 1},
+        {u"CementStartPanel"_s, -1},
+        {u"WaterStartPanel"_s, -1},
+        {u"InertStartPanel"_s, -1},
+    };
+    return counts.value(name, 0);
 }
 
 } // namespace
@@ -405,9 +504,35 @@ std::optional<QString> InvariantChecker::eventRules(const ConsoleCore &core, con
         "the event's journal lines were not handed over with it");
     const QString stamp
         = core.formats().longTime((tick ? tick->wall : zeroDateTime()).time()) + u": "_s;
-    for (const QString &line : newLines)
-        rule(line.startsWith(stamp) && line.size() > stamp.size(),
-            "a journal line does not carry the latest tick's stamp");
+    for (qsizetype i = 0; i < newLines.size(); ++i) {
+        const QString &line = newLines[i];
+        if (!rule(line.startsWith(stamp) && line.size() > stamp.size(),
+                "a journal line does not carry the latest tick's stamp"))
+            break;
+        const QString message = line.sliced(stamp.size());
+        if (const auto loaded = loadedMessage().match(message); loaded.hasMatch()) {
+            const bool suffixed = loaded.capturedLength(3) > 0;
+            rule(suffixed == !s.AutoRegim, "a \"Загружено\" line has the other mode's suffix");
+            const QString next
+                = i + 1 < newLines.size() ? newLines[i + 1].mid(stamp.size()) : QString();
+            rule(next.startsWith(stopLineOf(loaded.captured(2))),
+                "a \"Загружено\" line is not followed by its terminal's stop line");
+            continue;
+        }
+        const auto known = catalogue().constFind(message);
+        if (!rule(
+                known != catalogue().constEnd(), "a journal message that is not in the catalogue"))
+            continue;
+        rule(*known == Written::InEitherMode || (*known == Written::InAutomaticMode) == s.AutoRegim,
+            "a journal message written in the wrong mode");
+    }
+    if (event.action == Action::Click && delivery == Delivery::Delivered) {
+        const int expected = linesOfClick(event.name);
+        rule(expected < 0 ? newLines.size() <= 1 : newLines.size() == expected,
+            "a click wrote another number of journal lines than its command does");
+    }
+    if (event.action != Action::Click && event.action != Action::Tick)
+        rule(newLines.isEmpty(), "a double-click or a clock change wrote to the journal");
 
     rule(s.BatchCount >= before.state.BatchCount && s.BatchCount <= before.state.BatchCount + 1,
         "the batch count went back or jumped");

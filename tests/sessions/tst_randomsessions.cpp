@@ -80,6 +80,8 @@ private slots:
     void scriptSaysWhatRbuSimCannot();
     void brokenRuleIsFound_data();
     void brokenRuleIsFound();
+    void strangeJournalLineIsFound_data();
+    void strangeJournalLineIsFound();
 
 private:
     Tally total;
@@ -203,6 +205,61 @@ void RandomSessions::brokenRuleIsFound()
     else if (breakage == u"pump without filling")
         s.MotorM2On = true;
     const auto fault = checker.steadyRules(core, false);
+    QVERIFY(fault.has_value());
+    QVERIFY2(fault->contains(found), qPrintable(*fault));
+}
+
+// Lines that a console might write and the journal's catalogue does not
+// allow, each handed over as if the click had written them.
+void RandomSessions::strangeJournalLineIsFound_data()
+{
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("ticked"); // the checker believes a tick ran
+    QTest::addColumn<QString>("found");
+    QTest::newRow("not in the catalogue")
+        << u"CementTaraPanel"_s << QStringList{u"Нажата кнопка ТАРА ЦЕМЕНТ!"_s} << false
+        << u"not in the catalogue"_s;
+    QTest::newRow("automatic text in manual mode")
+        << u"MixerBoltInPanel"_s << QStringList{u"Откр.задвижка СМЕСИТЕЛЯ"_s} << false
+        << u"wrong mode"_s;
+    QTest::newRow("weight without the stop line")
+        << u"CementStopPanel"_s
+        << QStringList{u"Загружено 110кГ ЦЕМЕНТА (руч.режим)"_s,
+               u"Откл. терминал ВОДА/ДОБАВКИ. (ручн.режим)"_s}
+        << false << u"followed by its terminal's stop line"_s;
+    QTest::newRow("weight without its suffix")
+        << u"CementStopPanel"_s
+        << QStringList{u"Загружено 110кГ ЦЕМЕНТА"_s, u"Откл. терминал ЦЕМЕНТ (руч.режим)"_s}
+        << false << u"other mode's suffix"_s;
+    QTest::newRow("one line too many")
+        << u"CementTaraPanel"_s
+        << QStringList{u"Нажата кнопка ТАРА ЦЕМЕНТ."_s, u"Нажата кнопка ТАРА ЦЕМЕНТ."_s} << false
+        << u"another number of journal lines"_s;
+    QTest::newRow("stamp of no tick")
+        << u"CementTaraPanel"_s << QStringList{u"Нажата кнопка ТАРА ЦЕМЕНТ."_s} << true
+        << u"latest tick's stamp"_s;
+}
+
+void RandomSessions::strangeJournalLineIsFound()
+{
+    QFETCH(QString, click);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, ticked);
+    QFETCH(QString, found);
+    Plan plan = planFor(5);
+    plan.localeName = u"ru_RU"_s;
+    CoreTarget target(plan);
+    ConsoleCore &core = target.core();
+    InvariantChecker checker;
+    const Before before{core.state(), core.display(), core.journalLineCount()};
+    for (const QString &m : messages)
+        core.WriteJournal(m);
+    const std::optional<ClockReading> tick = ticked
+        ? std::optional<ClockReading>(ClockReading{plan.start.addSecs(1), Monotonic{1000}})
+        : std::nullopt;
+    const auto fault = checker.afterEvent(core, before, Event{Action::Click, click, 0, false},
+        Delivery::Delivered, core.takeJournalLines(), tick);
     QVERIFY(fault.has_value());
     QVERIFY2(fault->contains(found), qPrintable(*fault));
 }
