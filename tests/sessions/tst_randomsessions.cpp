@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +78,8 @@ class RandomSessions : public QObject
 private slots:
     void sessionsKeepTheRules();
     void sessionsReachTheCycle();
+    void sessionsAcrossDaylightSaving_data();
+    void sessionsAcrossDaylightSaving();
     void scriptSaysWhatRbuSimCannot();
     void brokenRuleIsFound_data();
     void brokenRuleIsFound();
@@ -132,6 +135,58 @@ void RandomSessions::sessionsReachTheCycle()
     for (std::size_t i = 0; i < 3; ++i) {
         QVERIFY(total.manualDoses[i] > 0);
         QVERIFY(total.discharges[i] > 0);
+    }
+}
+
+void RandomSessions::sessionsAcrossDaylightSaving_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("start"); // local, in that zone
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("Berlin, clocks forward")
+        << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 3, 29), QTime(1, 45)) << u"ru_RU"_s;
+    QTest::newRow("Berlin, clocks back")
+        << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 10, 25), QTime(1, 45))
+        << u"de_DE"_s;
+    QTest::newRow("New York, clocks forward")
+        << QByteArray("America/New_York") << QDateTime(QDate(2026, 3, 8), QTime(1, 45))
+        << u"en_US"_s;
+}
+
+// The local time jumps while the session runs: the ticks' wall time follows
+// the zone, and rbu-sim's clock, which looks the offset up only at a change,
+// agrees with it.
+void RandomSessions::sessionsAcrossDaylightSaving()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, start);
+    QFETCH(QString, locale);
+    const QByteArray saved = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", saved);
+        else
+            qunsetenv("TZ");
+    });
+    for (const quint64 seed : {11ULL, 12ULL}) {
+        Plan plan = planFor(seed, false);
+        plan.start = QDateTime(start.date(), start.time());
+        plan.localeName = locale;
+        plan.endsWithExit = false;
+        CoreTarget target(plan);
+        SessionRun session(plan, target);
+        auto fault = session.run(5000);
+        if (!fault)
+            fault = replayAgrees(session, target.core());
+        if (fault)
+            QFAIL(qPrintable(u"seed %1 in %2: %3\nreplay: TZ=%2 rbu-sim %4"_s.arg(seed).arg(
+                QString::fromLatin1(zone), *fault,
+                saveFailure(session, *fault, QDir::tempPath(), u"tst_randomsessions"_s))));
+        const QDateTime localEnd = target.core().state().CurTime.toLocalTime();
+        QVERIFY2(localEnd.offsetFromUtc() != plan.start.offsetFromUtc(),
+            "the session did not cross the change of offset");
     }
 }
 
