@@ -34,7 +34,7 @@ Workload workload()
         return {only, 1, 4000};
     if (qEnvironmentVariableIntValue("RBU_TEST_LONG") == 1)
         return {1, 1000, 5000};
-    return {1, 120, 4000};
+    return {1, 200, 4000};
 }
 
 QString summary(const Tally &t, long long seeds, long long replayed, qint64 ms)
