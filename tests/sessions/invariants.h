@@ -47,10 +47,6 @@ struct Before {
 class InvariantChecker
 {
 public:
-    // `journalCount` tells how many journal lines the console's owner holds:
-    // the lines handed over by the core, or the lines of the window's memo.
-    InvariantChecker() = default;
-
     // Judges the console after `event`. `newLines` are the journal lines the
     // event produced, as handed over; `tick` the clock reading of the latest
     // tick, if there was one. Returns the first broken rule.
@@ -58,7 +54,8 @@ public:
         const Event &event, Delivery delivery, const QStringList &newLines,
         const std::optional<ClockReading> &tick);
 
-    // The rules that need no history: a fresh console must pass them.
+    // The rules that hold between any two events, whatever the event was; a
+    // fresh console must pass them. `ticked`: a tick has run.
     std::optional<QString> steadyRules(const ConsoleCore &core, bool ticked);
 
     Tally &tally() { return counts; }

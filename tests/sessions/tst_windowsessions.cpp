@@ -233,8 +233,8 @@ void WindowSessions::sessionsKeepTheRules()
     bool oneSeed = false;
     const quint64 only = qgetenv("RBU_SESSION_SEED").toULongLong(&oneSeed);
     const quint64 firstSeed = oneSeed ? only : 1000;
-    const long long seeds = oneSeed ? 1 : longRun ? 40 : 10;
-    const long long events = longRun ? 4000 : 2000;
+    const long long seeds = oneSeed ? 1 : longRun ? 100 : 10;
+    const long long events = longRun ? 5000 : 2000;
     QElapsedTimer elapsed;
     elapsed.start();
     Tally total;
