@@ -1,0 +1,347 @@
+// Random operator sessions through the real window, offscreen: clicks are
+// mouse events on the panels, double-clicks mouse events on the memos, menu
+// commands clicks on the menu bar, and the ticks come from the window's timer
+// handler on a clock the test moves. After every event the same rules as for
+// the core hold, and the widgets show what the display state says.
+//
+// Also: clicks in fast succession, back to back without a tick between them,
+// leave the console where the same clicks one by one through the core leave it.
+#include "frmmain.h"
+#include "memo.h"
+#include "panel.h"
+#include "run.h"
+#include "shape.h"
+#include "statusbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <algorithm>
+#include <random>
+
+using namespace Qt::StringLiterals;
+using namespace rbu;
+using namespace rbu::sessions;
+using rbu::console::Memo;
+using rbu::console::Panel;
+using rbu::console::Shape;
+using rbu::console::StatusBar;
+using rbu::console::TFrmMain;
+
+namespace
+{
+
+QString windowLocaleName() { return QLocale::system().name(); }
+
+// A plan whose console the window can run: the window reads the user's
+// locale, and the exit command would end the test program.
+Plan windowPlan(quint64 seed, bool allowFreeClock)
+{
+    Plan plan = planFor(seed, allowFreeClock);
+    plan.localeName = windowLocaleName();
+    plan.endsWithExit = false;
+    return plan;
+}
+
+// The window with its timer stopped, on the session's clock.
+class WindowTarget : public Target
+{
+public:
+    explicit WindowTarget(const Plan &plan)
+        : clock(plan.start), frm(std::make_unique<TFrmMain>([this] { return clock.now(); }))
+    {
+        frm->findChild<QTimer *>(u"Timer"_s)->stop();
+        // The menu bar lays its items out once the window is shown.
+        frm->show();
+        exposed = QTest::qWaitForWindowExposed(frm.get());
+        for (std::size_t i = 0; i < ComponentCount; ++i)
+            widgets[i] = frm->findChild<QWidget *>(componentName(static_cast<Component>(i)));
+        journal = frm->findChild<Memo *>(u"MemoJournal"_s);
+        status = frm->findChild<StatusBar *>(u"StatusBar"_s);
+        // Counted after the window's own handlers: what the mouse events
+        // really set off.
+        // A container panel also reports the clicks that a disabled command
+        // on it passes up; only the panels bound to a command count.
+        for (Panel *panel : frm->findChildren<Panel *>())
+            if (clickHandler(panel->objectName()))
+                QObject::connect(panel, &Panel::clicked, frm.get(), [this] { ++clicksSeen; });
+        for (QAction *action : frm->findChildren<QAction *>())
+            QObject::connect(action, &QAction::triggered, frm.get(), [this] { ++clicksSeen; });
+        for (Memo *memo : frm->findChildren<Memo *>())
+            QObject::connect(memo, &Memo::doubleClicked, frm.get(), [this] { ++clicksSeen; });
+    }
+
+    const ConsoleCore &core() const override { return frm->core(); }
+    TFrmMain &window() { return *frm; }
+    bool shown() const { return exposed; }
+
+    Delivery click(const QString &name) override
+    {
+        const int seen = clicksSeen;
+        if (auto *action = frm->findChild<QAction *>(name)) {
+            QMenuBar *bar = frm->menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+        } else if (auto *panel = frm->findChild<Panel *>(name)) {
+            QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+        } else {
+            return Delivery::UnknownName;
+        }
+        return clicksSeen > seen ? Delivery::Delivered : Delivery::NotDelivered;
+    }
+
+    // A hidden memo is not under the mouse: nothing reaches it.
+    Delivery doubleClick(const QString &name) override
+    {
+        auto *memo = frm->findChild<Memo *>(name);
+        if (!memo)
+            return Delivery::UnknownName;
+        if (!memo->isVisibleTo(frm.get()))
+            return Delivery::NotDelivered;
+        const int seen = clicksSeen;
+        QWidget *area = memo->viewport();
+        QTest::mouseDClick(area, Qt::LeftButton, {}, area->rect().center());
+        return clicksSeen > seen ? Delivery::Delivered : Delivery::NotDelivered;
+    }
+
+    void tick(qint64 stepMs) override
+    {
+        clock.step(stepMs);
+        frm->TimerTimer();
+    }
+    void shiftWall(qint64 ms) override { clock.shiftWall(ms); }
+
+    // The memo's lines after those already taken.
+    QStringList takeJournalLines() override
+    {
+        QStringList fresh;
+        const QTextDocument *text = journal->document();
+        if (text->isEmpty())
+            return fresh;
+        for (QTextBlock b = text->findBlockByNumber(journalSeen); b.isValid(); b = b.next())
+            fresh << b.text();
+        journalSeen += static_cast<int>(fresh.size());
+        return fresh;
+    }
+
+    QStringList journalLines() const
+    {
+        QStringList lines;
+        if (journal->document()->isEmpty())
+            return lines;
+        for (QTextBlock b = journal->document()->begin(); b.isValid(); b = b.next())
+            lines << b.text();
+        return lines;
+    }
+
+    std::optional<QString> shownAgrees() override
+    {
+        const DisplayState &d = frm->core().display();
+        for (std::size_t i = 0; i < ComponentCount; ++i) {
+            const auto c = static_cast<Component>(i);
+            if (auto fault = componentAgrees(c, d[c], widgets[i]))
+                return componentName(c) + u": "_s + *fault;
+        }
+        for (int panel = 0; panel < StatusPanelCount; ++panel)
+            if (status->panelText(panel) != d.statusText(panel))
+                return u"status bar panel %1 shows \"%2\", the console says \"%3\""_s.arg(panel)
+                    .arg(status->panelText(panel), d.statusText(panel));
+        return std::nullopt;
+    }
+
+private:
+    std::optional<QString> componentAgrees(
+        Component c, const ComponentState &want, const QWidget *widget) const
+    {
+        const auto has = [c](Property p) { return hasProperty(c, p); };
+        if (has(Property::Enabled) && widget->isEnabled() != want.enabled)
+            return u"enabled"_s;
+        if (has(Property::Visible) && widget->isVisibleTo(frm.get()) != want.visible)
+            return u"visible"_s;
+        if ((has(Property::Top) && widget->y() != want.top)
+            || (has(Property::Height) && widget->height() != want.height))
+            return u"geometry"_s;
+        if (const auto *panel = qobject_cast<const Panel *>(widget)) {
+            if (has(Property::Caption) && panel->caption() != want.caption)
+                return u"caption \"%1\", the console says \"%2\""_s.arg(
+                    panel->caption(), want.caption);
+            if (has(Property::BevelInner) && panel->bevelInner() != want.bevelInner)
+                return u"bevel"_s;
+            if (has(Property::Color) && panel->color() != want.color)
+                return u"colour"_s;
+            if (has(Property::FontColor) && panel->fontColor() != want.fontColor)
+                return u"font colour"_s;
+        }
+        if (const auto *shape = qobject_cast<const Shape *>(widget))
+            if (has(Property::BrushColor) && shape->brushColor() != want.brushColor)
+                return u"brush colour"_s;
+        return std::nullopt;
+    }
+
+    SessionClock clock;
+    std::unique_ptr<TFrmMain> frm;
+    std::array<QWidget *, ComponentCount> widgets{};
+    Memo *journal = nullptr;
+    StatusBar *status = nullptr;
+    int clicksSeen = 0;
+    int journalSeen = 0;
+    bool exposed = false;
+};
+
+void replay(CoreTarget &target, const std::vector<Event> &events)
+{
+    for (const Event &e : events) {
+        switch (e.action) {
+        case Action::Click:
+            target.click(e.name);
+            break;
+        case Action::DoubleClick:
+            target.doubleClick(e.name);
+            break;
+        case Action::Tick:
+            target.tick(e.ms);
+            break;
+        case Action::WallJump:
+            target.shiftWall(e.ms);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+class WindowSessions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sessionsKeepTheRules();
+    void fastClicksAsOneByOne_data();
+    void fastClicksAsOneByOne();
+};
+
+void WindowSessions::sessionsKeepTheRules()
+{
+    // RBU_SESSION_SEED=N runs seed N alone; RBU_TEST_LONG=1 runs more.
+    const bool longRun = qEnvironmentVariableIntValue("RBU_TEST_LONG") == 1;
+    bool oneSeed = false;
+    const quint64 only = qgetenv("RBU_SESSION_SEED").toULongLong(&oneSeed);
+    const quint64 firstSeed = oneSeed ? only : 1000;
+    const long long seeds = oneSeed ? 1 : longRun ? 100 : 10;
+    const long long events = longRun ? 5000 : 2000;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Tally total;
+    for (long long i = 0; i < seeds; ++i) {
+        const quint64 seed = firstSeed + quint64(i);
+        const Plan plan = windowPlan(seed, true);
+        WindowTarget target(plan);
+        QVERIFY(target.shown());
+        SessionRun session(plan, target);
+        auto fault = session.run(events);
+        if (!fault) {
+            // The window's console and a core driven by the same events agree.
+            CoreTarget core(plan, QLocale::system());
+            replay(core, session.history());
+            if (auto difference = sameConsole(target.core(), core.core()))
+                fault = u"the window's console differs from the core's: "_s + *difference;
+        }
+        total += session.tally();
+        if (fault) {
+            const QString path
+                = saveFailure(session, *fault, QDir::tempPath(), u"tst_windowsessions"_s);
+            QFAIL(qPrintable(u"seed %1: %2\nreplay: rbu-sim %3 (the script's first line has the "
+                             "options); again: RBU_SESSION_SEED=%1"_s.arg(seed)
+                                 .arg(*fault, path)));
+        }
+    }
+    qInfo("window sessions: %lld seeds, %lld events (%lld ticks, %lld wall clock jumps), %lld "
+          "rule checks; clicks delivered %lld, not delivered %lld; batches %lld; empty bunkers "
+          "%lld; %lld ms",
+        seeds, total.events, total.ticks, total.wallJumps, total.checks, total.delivered,
+        total.refused, total.batches, total.emptyBunkers, qint64(elapsed.elapsed()));
+}
+
+void WindowSessions::fastClicksAsOneByOne_data()
+{
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<int>("before"); // events of a random session first
+    QTest::addColumn<bool>("posted"); // queued all at once, or sent one after another
+    for (const int before : {0, 40, 150, 400}) {
+        for (const bool posted : {true, false}) {
+            const quint64 seed = 500 + quint64(before);
+            QTest::addRow("%d events, then %s", before, posted ? "posted" : "sent")
+                << seed << before << posted;
+        }
+    }
+}
+
+// Every command panel and both level readouts, each at least once, and as
+// many again at random, clicked with no tick in between.
+void WindowSessions::fastClicksAsOneByOne()
+{
+    QFETCH(quint64, seed);
+    QFETCH(int, before);
+    QFETCH(bool, posted);
+    const Plan plan = windowPlan(seed, false);
+    WindowTarget window(plan);
+    QVERIFY(window.shown());
+    SessionRun session(plan, window);
+    const auto fault = session.run(before);
+    QVERIFY2(!fault, qPrintable(fault.value_or(QString())));
+    CoreTarget core(plan, QLocale::system());
+    replay(core, session.history());
+    QStringList coreJournal = core.takeJournalLines();
+
+    std::vector<QString> names;
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(Component::CmntBunk2LavelPanel); ++i)
+        names.push_back(componentName(static_cast<Component>(i)));
+    std::mt19937_64 rng(seed);
+    const std::size_t every = names.size();
+    for (std::size_t i = 0; i < every; ++i)
+        names.push_back(names[std::uniform_int_distribution<std::size_t>(0, every - 1)(rng)]);
+    std::shuffle(names.begin(), names.end(), rng);
+
+    const int linesBefore = window.core().journalLineCount();
+    for (const QString &name : names) {
+        auto *panel = window.window().findChild<Panel *>(name);
+        QVERIFY2(panel, qPrintable(name));
+        const QPointF at = panel->rect().center();
+        const QPointF global = panel->mapToGlobal(at);
+        if (posted) {
+            QCoreApplication::postEvent(panel,
+                new QMouseEvent(
+                    QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, {}));
+            QCoreApplication::postEvent(panel,
+                new QMouseEvent(
+                    QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, {}));
+        } else {
+            QTest::mouseClick(panel, Qt::LeftButton, {}, at.toPoint());
+        }
+    }
+    if (posted) {
+        // Nothing has happened yet: the clicks wait in the queue together.
+        QCOMPARE(window.core().journalLineCount(), linesBefore);
+        QCoreApplication::sendPostedEvents();
+    }
+    for (const QString &name : names)
+        rbu::click(core.core(), name);
+    coreJournal += core.takeJournalLines();
+
+    // Some of the clicks did something: a start or a gate writes a line.
+    QVERIFY(window.core().journalLineCount() > linesBefore);
+    const auto difference = sameConsole(window.core(), core.core());
+    QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
+    QCOMPARE(window.journalLines(), coreJournal);
+    const auto shown = window.shownAgrees();
+    QVERIFY2(!shown, qPrintable(shown.value_or(QString())));
+}
+
+QTEST_MAIN(WindowSessions)
+#include "tst_windowsessions.moc"
