@@ -418,6 +418,9 @@ private:
 };
 
 // The status bar draws its panels itself; each is a text of its own here.
+// Qt's accessibility cache deletes interfaces through the base class, whose
+// destructor Qt keeps protected and virtual.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
 class StatusBarAccessible final : public QAccessibleWidget
 {
 public:

@@ -439,10 +439,14 @@ void Accessibility::menuCommands()
     QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(fixture->window().menuBar());
     QVERIFY(bar);
     QAccessibleInterface *command = nullptr;
-    for (int i = 0; i < bar->childCount(); ++i)
-        if (bar->child(i)->text(QAccessible::Name) == name)
-            command = bar->child(i);
-    QVERIFY(command);
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface *child = bar->child(i);
+        QVERIFY(child);
+        if (child->text(QAccessible::Name) == name)
+            command = child;
+    }
+    if (!command)
+        QFAIL(qPrintable(u"no menu command is named "_s + name));
     QCOMPARE(command->role(), QAccessible::MenuItem);
     QCOMPARE(command->object(), fixture->find<QAction>(item));
     QCOMPARE(command->text(QAccessible::Description), description);

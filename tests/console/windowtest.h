@@ -57,7 +57,7 @@ public:
     void clickAt(QPoint diagramPoint) const;
     // Shows the window first if need be.
     void doubleClickAt(QPoint diagramPoint);
-    void click(const QString &name) { clickAt(centreOf(name)); }
+    void click(const QString &name) const { clickAt(centreOf(name)); }
     // A menu command, clicked on the menu bar.
     void clickMenu(const QString &itemName);
 

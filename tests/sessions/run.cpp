@@ -157,7 +157,7 @@ std::optional<QString> replayAgrees(const SessionRun &session, const ConsoleCore
 QString saveFailure(
     const SessionRun &session, const QString &fault, const QString &directory, const QString &test)
 {
-    const QString path = QDir(directory).filePath(u"rbu-session-%1.rbu"_s.arg(session.plan().seed));
+    QString path = QDir(directory).filePath(u"rbu-session-%1.rbu"_s.arg(session.plan().seed));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return u"(could not write %1)"_s.arg(path);
