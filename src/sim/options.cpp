@@ -9,8 +9,9 @@ using namespace Qt::StringLiterals;
 
 std::variant<QDateTime, QString> parseStart(const QString &text)
 {
-    static const QRegularExpression form(
-        u"^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{3}))?$"_s);
+    // Anchored to the very end: a "$" would let a trailing newline through.
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        u"(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{3}))?"_s));
     const QRegularExpressionMatch m = form.match(text);
     const QString expected = u" (expected YYYY-MM-DDTHH:MM:SS[.zzz])"_s;
     if (!m.hasMatch())
@@ -28,7 +29,8 @@ std::variant<QDateTime, QString> parseStart(const QString &text)
 
 std::optional<QLocale> parseLocale(const QString &name)
 {
-    static const QRegularExpression form(u"^[A-Za-z]{2,3}([_-][A-Za-z0-9]+)*$"_s);
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(u"[A-Za-z]{2,3}([_-][A-Za-z0-9]+)*"_s));
     if (name == u"C" || name == u"POSIX")
         return QLocale::c();
     if (!form.match(name).hasMatch())
