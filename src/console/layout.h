@@ -100,6 +100,17 @@ struct Item {
     int tag = 0;
     int interval = 0;
 
+private:
+    // Defined ahead of the builders that use it: clang evaluates the layout
+    // table only with the template's body already seen.
+    template <typename T, typename V> constexpr Item with(T Item::*field, V value) const
+    {
+        Item i = *this;
+        i.*field = value;
+        return i;
+    }
+
+public:
     constexpr Item alTop(int h) const { return aligned(Align::alTop, h); }
     constexpr Item alBottom(int h) const { return aligned(Align::alBottom, h); }
     constexpr Item alClient() const { return aligned(Align::alClient, 0); }
@@ -146,12 +157,6 @@ struct Item {
     constexpr Item withTag(int t) const { return with(&Item::tag, t); }
 
 private:
-    template <typename T, typename V> constexpr Item with(T Item::*field, V value) const
-    {
-        Item i = *this;
-        i.*field = value;
-        return i;
-    }
     constexpr Item aligned(Align a, int h) const
     {
         Item i = with(&Item::align, a);
