@@ -1,11 +1,11 @@
 // rbu-sim: replays a scenario of operator actions and clock steps on the
 // console's logic, without a window, and prints the journal as it grows.
+#include "options.h"
 #include "scenario.h"
 #include "version.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cstdio>
@@ -92,38 +92,8 @@ struct Options {
     std::exit(BadUsage);
 }
 
-// The start as a local date and time, or why it is not one.
-std::variant<QDateTime, QString> parseStart(const QString &text)
-{
-    static const QRegularExpression form(
-        u"^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{3}))?$"_s);
-    const QRegularExpressionMatch m = form.match(text);
-    const QString expected = u" (expected YYYY-MM-DDTHH:MM:SS[.zzz])"_s;
-    if (!m.hasMatch())
-        return expected;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
-        m.captured(7).isEmpty() ? 0 : m.captured(7).toInt());
-    if (!date.isValid() || !time.isValid())
-        return expected;
-    const QDateTime start(date, time);
-    if (!start.isValid() || start.time() != time)
-        return u" (the local clock skips that time)"_s;
-    return start;
-}
-
-std::optional<QLocale> parseLocale(const QString &name)
-{
-    static const QRegularExpression form(u"^[A-Za-z]{2,3}([_-][A-Za-z0-9]+)*$"_s);
-    if (name == u"C" || name == u"POSIX")
-        return QLocale::c();
-    if (!form.match(name).hasMatch())
-        return std::nullopt;
-    const QLocale locale(name);
-    if (locale.language() == QLocale::C)
-        return std::nullopt;
-    return locale;
-}
+using rbu::sim::parseLocale;
+using rbu::sim::parseStart;
 
 Options parseOptions(const QStringList &args)
 {

@@ -130,6 +130,8 @@ std::optional<QString> ScenarioRunner::execute(QStringView rawLine)
         const auto n = argument.isEmpty() ? std::optional<qint64>(1) : parseCount(argument);
         if (!n)
             return u"malformed number: "_s + argument.toString();
+        if (tickLimit && *n > *tickLimit - ticksRun)
+            return u"more than "_s + QString::number(*tickLimit) + u" ticks in all"_s;
         for (qint64 i = 0; i < *n; ++i)
             tick();
         return std::nullopt;
@@ -187,6 +189,7 @@ std::optional<QString> ScenarioRunner::get(QStringView expression)
 void ScenarioRunner::tick()
 {
     elapsedMs += TickMs;
+    ++ticksRun;
     core.TimerTimer({wallClock.at(elapsedMs), Monotonic{elapsedMs}});
     flushJournal();
 }

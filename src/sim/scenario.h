@@ -55,6 +55,12 @@ public:
     std::optional<QString> execute(QStringView line);
     bool finished() const { return exitClicked; }
 
+    // Bounds the ticks of the whole run: a `tick` that would pass the limit
+    // stops the run with an error instead. rbu-sim sets none, since one line may
+    // rightly ask for 2147483647 ticks; the fuzzer sets one so that every input
+    // ends in good time.
+    void limitTicks(qint64 most) { tickLimit = most; }
+
     const ConsoleCore &console() const { return core; }
 
 private:
@@ -70,6 +76,8 @@ private:
     ConsoleCore core;
     std::FILE *out;
     bool exitClicked = false;
+    qint64 ticksRun = 0;
+    std::optional<qint64> tickLimit;
 };
 
 // The value of a `get`, as the scenario output writes it.

@@ -162,6 +162,12 @@ void TestRbuSim::errors_data()
     QTest::newRow("bad start")
         << QStringList{u"--start"_s, u"2026-02-30T08:00:00"_s} << QByteArray() << QByteArray()
         << "rbu-sim: bad --start value: 2026-02-30T08:00:00 (expected YYYY-MM-DDTHH:MM:SS[.zzz])\n"_ba;
+    QTest::newRow("start with a trailing newline")
+        << QStringList{u"--start"_s, u"2026-12-15T08:00:00\n"_s} << QByteArray() << QByteArray()
+        << "rbu-sim: bad --start value: 2026-12-15T08:00:00\n (expected YYYY-MM-DDTHH:MM:SS[.zzz])\n"_ba;
+    QTest::newRow("locale with a trailing newline")
+        << QStringList{u"--locale"_s, u"ru_RU\n"_s} << QByteArray() << QByteArray()
+        << "rbu-sim: bad --locale value: ru_RU\n names no locale\n"_ba;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s} << QByteArray() << QByteArray()
                                     << "rbu-sim: unknown option: --fast\n"_ba;
 }

@@ -360,7 +360,7 @@ QImage trnsprtLeftPicture()
     // Where the belt turns, the frame's strands run on faintly to the edge.
     drawStrands(image, 0, middle - 1, stubGrey);
     drawStrands(image, middle, image.width() - 1, beltTeal);
-    drawWrap(image, [middle](int x) { return x <= middle; });
+    drawWrap(image, [=](int x) { return x <= middle; });
     drawTicks(image);
     drawPulley(image);
     return image;
@@ -371,7 +371,7 @@ QImage trnsprtRightPicture()
     QImage image = blankPicture(35, 31, beltEndGround);
     const int middle = static_cast<int>(pulleyX);
     drawStrands(image, 0, middle, beltTeal);
-    drawWrap(image, [middle](int x) { return x >= middle; });
+    drawWrap(image, [=](int x) { return x >= middle; });
     // The drive's spike, pointing right from the wrap at mid-height.
     const int wrapEnd = static_cast<int>(pulleyX + wrapRadiusX);
     const int mid = static_cast<int>(pulleyY);

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the core, rbu-sim and the fuzzers with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer (preset sanitize, build-sanitize/), then runs
+# the core tests (label core: the core's tests, rbu-sim end to end and the
+# random sessions) and the fuzzers for a bounded time (label fuzz; much longer
+# with RBU_TEST_LONG=1). Any sanitizer report fails the run.
+#   scripts/sanitize.sh            build, core tests, fuzzers
+#   scripts/sanitize.sh --no-fuzz  build, core tests only
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+# The same settings as the sanitize test preset, for anything run by hand.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize
+ctest --preset sanitize -j2 --label-regex '^core$'
+if [ "${1:-}" != "--no-fuzz" ]; then
+  ctest --preset sanitize --label-regex '^fuzz$'
+fi
