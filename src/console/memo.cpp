@@ -20,15 +20,25 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
 
 void Memo::appendLine(const QString &line)
 {
-    QTextCursor cursor(document());
+    // The console's lines are no edit of the operator's: they go on no undo
+    // stack, which would grow with every line of a journal that is never
+    // trimmed, and an undo could take journal lines back.
+    QTextDocument *doc = document();
+    const bool undoable = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
+    // One change of the document: the new line is laid out once.
+    cursor.beginEditBlock();
     // A line of its own, also after text typed without a line break; an
     // empty last line (the operator pressed Enter) takes the text as it is.
-    if (!cursor.block().text().isEmpty())
+    // (A block's length counts its line break: 1 is an empty line.)
+    if (cursor.block().length() > 1)
         cursor.insertBlock();
     cursor.insertText(line);
-    setTextCursor(cursor);
-    ensureCursorVisible();
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undoable);
+    setTextCursor(cursor); // and scrolls the caret into view
 }
 
 namespace
