@@ -1,8 +1,7 @@
 // How fast the console runs: one tick of the core with the display state and
 // texts it writes, and a simulated week of the automatic cycle through rbu-sim
 // with the journal written to a file.
-#include "weekscript.h"
-
+#include "automaticscript.h"
 #include "console.h"
 
 #include <QDir>
@@ -84,7 +83,7 @@ void BM_SimulatedWeekThroughRbuSim(benchmark::State &state)
             state.SkipWithError("cannot write the week's script");
             return;
         }
-        file.write(rbu::bench::automaticWeekScript());
+        file.write(rbu::test::automaticScript(rbu::test::TicksPerWeek).text);
     }
     const QByteArray command = QByteArray(RBU_SIM) + " --locale ru_RU --start 2026-12-14T00:00:00 "
         + QFile::encodeName(script) + " > " + QFile::encodeName(journal);
@@ -96,7 +95,7 @@ void BM_SimulatedWeekThroughRbuSim(benchmark::State &state)
     }
     QFile out(journal);
     state.counters["journal MB"] = static_cast<double>(out.size()) / 1e6;
-    state.counters["ticks"] = rbu::bench::TicksPerWeek;
+    state.counters["ticks"] = rbu::test::TicksPerWeek;
 }
 BENCHMARK(BM_SimulatedWeekThroughRbuSim)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 

@@ -1,5 +1,6 @@
 #include "memo.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -20,25 +21,109 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
 
 void Memo::appendLine(const QString &line)
 {
-    QTextCursor cursor(document());
+    // The console's lines are no edit of the operator's: they go on no undo
+    // stack, which would grow with every line of a journal that is never
+    // trimmed, and an undo could take journal lines back.
+    QTextDocument *doc = document();
+    const bool undoable = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
+    // One change of the document: the new line is laid out once.
+    cursor.beginEditBlock();
     // A line of its own, also after text typed without a line break; an
     // empty last line (the operator pressed Enter) takes the text as it is.
-    if (!cursor.block().text().isEmpty())
+    // (A block's length counts its line break: 1 is an empty line.)
+    if (cursor.block().length() > 1)
         cursor.insertBlock();
     cursor.insertText(line);
-    setTextCursor(cursor);
-    ensureCursorVisible();
+    cursor.endEditBlock();
+    doc->setUndoRedoEnabled(undoable);
+    setTextCursor(cursor); // and scrolls the caret into view
 }
 
 namespace
 {
+
+// The longest line a memo takes from a paste in one piece. Qt lays out a line
+// (a paragraph) as a whole, again whenever anything in it changes, and breaks
+// a word wider than the box by a search that starts over on every row: after
+// a pasted line of megabytes every journal line appended took seconds, and
+// one unbroken word of megabytes never finished. A pasted line longer than
+// this is folded into lines of at most this many characters, after a blank
+// where there is one; no character is lost.
+constexpr qsizetype LongestPastedLine = 1000;
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+bool hasLongLine(QStringView text)
+{
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        length = isLineEnd(c) ? 0 : length + 1;
+        if (length > LongestPastedLine)
+            return true;
+    }
+    return false;
+}
+
+// A line (without its line end) in pieces of at most
+// LongestPastedLine characters.
+void foldLine(QStringView line, QString &out)
+{
+    while (line.size() > LongestPastedLine) {
+        const QStringView head = line.first(LongestPastedLine);
+        qsizetype cut = head.size();
+        for (qsizetype i = head.size() - 1; i > 0; --i) {
+            if (head[i].isSpace()) {
+                cut = i + 1; // the blank stays at the end of the line
+                break;
+            }
+        }
+        out += line.first(cut);
+        out += u'\n';
+        line = line.sliced(cut);
+    }
+    out += line;
+}
+
+QString foldLongLines(QStringView text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / LongestPastedLine + 1);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isLineEnd(text[i]))
+            continue;
+        foldLine(text.sliced(start, i - start), out);
+        if (i < text.size())
+            out += text[i];
+        start = i + 1;
+    }
+    return out;
+}
+
 bool isLeftDoubleClick(const QEvent *event)
 {
     return event->type() == QEvent::MouseButtonDblClick
         && static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton;
 }
 } // namespace
+
+// A paste, a drop, the middle button's paste.
+void Memo::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText() || !hasLongLine(source->text())) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QMimeData folded;
+    folded.setText(foldLongLines(source->text()));
+    QPlainTextEdit::insertFromMimeData(&folded);
+}
 
 // The text area: the double-click goes on to select a word.
 bool Memo::eventFilter(QObject *watched, QEvent *event)

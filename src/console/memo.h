@@ -3,7 +3,8 @@
 // selects a word as usual, the report comes all the same), and appends lines
 // the way the operational journal needs them: each on a line of its own after
 // whatever the box holds, typed text included, with the caret after it and the
-// newest line in view.
+// newest line in view. Text pasted or dropped into it keeps every character;
+// a line too long for the text layout to handle is folded into several.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
