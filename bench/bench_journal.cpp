@@ -63,7 +63,7 @@ struct ShownWindow {
     }
 
     // The journal filled in one go, as a long run would leave it.
-    void fill(std::int64_t count)
+    void fill(std::int64_t count) const
     {
         if (count == 0)
             return;
