@@ -80,6 +80,14 @@ struct ShownWindow {
     }
 };
 
+// The journal holding nothing, a shift's worth, and a long run's worth of
+// lines: appending must cost the same at every size.
+void journalSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(0)->Arg(1000)->Arg(100'000)->Arg(1'000'000)->Iterations(2000)->Unit(
+        benchmark::kMicrosecond);
+}
+
 // One line appended, with the memo's own repaint in the event loop after it
 // as after every tick of the window.
 void BM_JournalAppend(benchmark::State &state)
@@ -95,13 +103,7 @@ void BM_JournalAppend(benchmark::State &state)
         state.SkipWithError("the journal lost lines");
     state.counters["lines at start"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_JournalAppend)
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Iterations(2000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JournalAppend)->Apply(journalSizes);
 
 // The append alone, without the event loop after it.
 void BM_JournalAppendOnly(benchmark::State &state)
@@ -115,13 +117,7 @@ void BM_JournalAppendOnly(benchmark::State &state)
     if (shown.journal->document()->blockCount() != i)
         state.SkipWithError("the journal lost lines");
 }
-BENCHMARK(BM_JournalAppendOnly)
-    ->Arg(0)
-    ->Arg(1000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Iterations(2000)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JournalAppendOnly)->Apply(journalSizes);
 
 long residentBytes()
 {

@@ -89,9 +89,7 @@ private slots:
     void init()
     {
         fixture = std::make_unique<WindowFixture>();
-        fixture->window().showNormal();
-        fixture->window().resize(1000, 700);
-        QVERIFY(QTest::qWaitForWindowExposed(&fixture->window()));
+        QVERIFY(fixture->showWholeDiagram());
     }
     void cleanup() { fixture.reset(); }
 

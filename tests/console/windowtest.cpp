@@ -44,6 +44,13 @@ QWidget *WindowFixture::widgetAt(QPoint diagramPoint) const
     return w ? w : client();
 }
 
+bool WindowFixture::showWholeDiagram()
+{
+    frm->showNormal();
+    frm->resize(1000, 700);
+    return QTest::qWaitForWindowExposed(frm.get());
+}
+
 void WindowFixture::clickAt(QPoint diagramPoint) const
 {
     QWidget *target = widgetAt(diagramPoint);

@@ -42,6 +42,10 @@ public:
     // The diagram: the parent of the window's top-level components.
     QWidget *client() const;
 
+    // Shows the window restored, large enough for the whole diagram, and
+    // waits until it is on the screen; false if it never got there.
+    [[nodiscard]] bool showWholeDiagram();
+
     // n ticks of the process timer, each one second after the previous one.
     void tick(int n = 1);
 
