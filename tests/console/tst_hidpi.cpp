@@ -23,7 +23,9 @@
 using namespace Qt::StringLiterals;
 using namespace rbu;
 using namespace rbu::console;
+using rbu::test::addPictureRows;
 using rbu::test::rgb;
+using rbu::test::uncovered;
 using rbu::test::WindowFixture;
 
 namespace
@@ -32,18 +34,6 @@ namespace
 constexpr int Ratio = 2;
 
 QString describe(QRgb c) { return u"%1,%2,%3"_s.arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)); }
-
-// What of a control the diagram shows: not clipped away by its parents, not
-// under a panel, and not under a graphic control stacked above it.
-QRegion uncovered(const QWidget *w)
-{
-    QRegion region = w->visibleRegion();
-    const QObjectList &siblings = w->parentWidget()->children();
-    for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i)
-        if (auto *above = qobject_cast<QWidget *>(siblings[i]); above && above->isVisible())
-            region -= above->geometry().translated(-w->pos());
-    return region;
-}
 
 // Whether the device pixels of logical pixel `at` in `shown` are all
 // `expected`; says which is not otherwise.
@@ -170,13 +160,7 @@ void HiDpi::diagramInDevicePixels()
     QCOMPARE(diagram.size(), QSize(915, 586) * Ratio);
 }
 
-void HiDpi::picturesAsBlocks_data()
-{
-    QTest::addColumn<QString>("name");
-    for (const layout::Item &item : layout::components())
-        if (item.kind == layout::Kind::Image)
-            QTest::newRow(qPrintable(item.name.toString())) << item.name.toString();
-}
+void HiDpi::picturesAsBlocks_data() { addPictureRows(); }
 
 // Wherever a picture control shows, every pixel of its picture (the gate
 // and conveyor pictures and the outlines alike) is a 2 x 2 block of exactly
@@ -187,14 +171,8 @@ void HiDpi::picturesAsBlocks()
     QFETCH(QString, name);
     auto *picture = fixture->find<Picture>(name);
     QVERIFY(picture);
-    if (!picture->isVisible()) {
-        QString partner = name;
-        partner.replace(u"Open"_s, u"Close"_s);
-        if (partner == name)
-            partner.replace(u"Close"_s, u"Open"_s);
-        fixture->find(partner)->hide();
-        picture->show();
-    }
+    if (!picture->isVisible())
+        fixture->showInPlaceOfPartner(picture);
     const QImage diagram = fixture->grabDiagram();
     const QImage source = picture->picture().convertToFormat(QImage::Format_RGB32);
     QVERIFY(!source.isNull());

@@ -16,7 +16,9 @@
 using namespace Qt::StringLiterals;
 using namespace rbu;
 using namespace rbu::console;
+using rbu::test::addPictureRows;
 using rbu::test::rgb;
+using rbu::test::uncovered;
 using rbu::test::WindowFixture;
 
 namespace
@@ -63,28 +65,7 @@ private:
     std::unique_ptr<WindowFixture> fixture;
 };
 
-void WindowPictures::picturesShownAsTheyAre_data()
-{
-    QTest::addColumn<QString>("name");
-    for (const layout::Item &item : layout::components())
-        if (item.kind == layout::Kind::Image)
-            QTest::newRow(qPrintable(item.name.toString())) << item.name.toString();
-}
-
-namespace
-{
-// What of a control the diagram shows: not clipped away by its parents, not
-// under a panel, and not under a graphic control stacked above it.
-QRegion uncovered(const QWidget *w)
-{
-    QRegion region = w->visibleRegion();
-    const QObjectList &siblings = w->parentWidget()->children();
-    for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i)
-        if (auto *above = qobject_cast<QWidget *>(siblings[i]); above && above->isVisible())
-            region -= above->geometry().translated(-w->pos());
-    return region;
-}
-} // namespace
+void WindowPictures::picturesShownAsTheyAre_data() { addPictureRows(); }
 
 // Wherever a picture control shows, the diagram shows its picture's pixel at
 // the same offset from the control's corner. A gate picture hidden at start
@@ -93,14 +74,8 @@ void WindowPictures::picturesShownAsTheyAre()
 {
     QFETCH(QString, name);
     auto *picture = fixture->find<Picture>(name);
-    if (!picture->isVisible()) {
-        QString partner = name;
-        partner.replace(u"Open"_s, u"Close"_s);
-        if (partner == name)
-            partner.replace(u"Close"_s, u"Open"_s);
-        fixture->find(partner)->hide();
-        picture->show();
-    }
+    if (!picture->isVisible())
+        fixture->showInPlaceOfPartner(picture);
     const QImage diagram = fixture->grabDiagram();
     const QImage expected = picture->picture().convertToFormat(QImage::Format_RGB32);
     QVERIFY(!expected.isNull());

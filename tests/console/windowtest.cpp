@@ -1,6 +1,7 @@
 #include "windowtest.h"
 
 #include "colors.h"
+#include "layout.h"
 #include "memo.h"
 
 #include <QAction>
@@ -89,5 +90,34 @@ QString WindowFixture::journalText() const
 }
 
 QRgb rgb(Color color) { return console::toQColor(color).rgb(); }
+
+void WindowFixture::showInPlaceOfPartner(QWidget *picture) const
+{
+    const QString name = picture->objectName();
+    QString partner = name;
+    partner.replace(u"Open"_s, u"Close"_s);
+    if (partner == name)
+        partner.replace(u"Close"_s, u"Open"_s);
+    find(partner)->hide();
+    picture->show();
+}
+
+QRegion uncovered(const QWidget *w)
+{
+    QRegion region = w->visibleRegion();
+    const QObjectList &siblings = w->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i)
+        if (auto *above = qobject_cast<QWidget *>(siblings[i]); above && above->isVisible())
+            region -= above->geometry().translated(-w->pos());
+    return region;
+}
+
+void addPictureRows()
+{
+    QTest::addColumn<QString>("name");
+    for (const console::layout::Item &item : console::layout::components())
+        if (item.kind == console::layout::Kind::Image)
+            QTest::newRow(qPrintable(item.name.toString())) << item.name.toString();
+}
 
 } // namespace rbu::test

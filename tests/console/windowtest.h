@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QString>
 
 #include <memory>
@@ -67,6 +68,9 @@ public:
 
     // The diagram as it is drawn.
     QImage grabDiagram() const;
+    // Shows a gate picture that is hidden at start, hiding its partner on the
+    // same spot (the open picture's partner is the close picture and back).
+    void showInPlaceOfPartner(QWidget *picture) const;
 
     QString journalText() const;
 
@@ -77,5 +81,12 @@ private:
 
 // The colour of a named colour, as the window shows it.
 QRgb rgb(Color color);
+
+// What of a control the diagram shows: not clipped away by its parents, not
+// under a panel, and not under a graphic control stacked above it.
+QRegion uncovered(const QWidget *w);
+
+// A data table with a column "name": every picture control of the layout.
+void addPictureRows();
 
 } // namespace rbu::test
