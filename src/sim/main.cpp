@@ -2,15 +2,24 @@
 // console's logic, without a window, and prints the journal as it grows.
 #include "options.h"
 #include "scenario.h"
+#include "scriptreader.h"
 #include "version.h"
 
+#include <QByteArrayList>
 #include <QDateTime>
 #include <QLocale>
-#include <QStringList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <variant>
 
@@ -20,9 +29,10 @@ namespace
 {
 
 constexpr int BadUsage = 2;
+constexpr int SystemFault = 3; // reading, writing or memory failed
 
 const char *const Usage
-    = R"(Usage: rbu-sim [--start YYYY-MM-DDTHH:MM:SS[.zzz]] [--locale NAME] [SCRIPT]
+    = R"(Usage: rbu-sim [--start YYYY-MM-DDTHH:MM:SS[.zzz]] [--locale NAME] [--] [SCRIPT]
        rbu-sim --help | --version
 
 Replays a scenario on the batching plant console without a window: operator
@@ -40,6 +50,7 @@ Options:
                   (default: the user's locale)
   --help          print this text and exit
   --version       print the version and exit
+  --              end of the options: what follows is the script's file name
 
 Commands (one a line; blanks around a command are ignored; empty lines and
 lines starting with # are skipped):
@@ -70,9 +81,15 @@ Values: true/false; integers; weights in their shortest decimal form with a
 point (110); texts in double quotes, with \" and \\ inside; colours and
 bevels by name (clLime, bvRaised).
 
-Errors: an unknown command or name, a malformed number or a bad option stops
-the run with "rbu-sim: line N: WHAT" (or "rbu-sim: WHAT") on standard error
-and exit status 2. Output already written stays written.
+Errors: an unknown command or name, a malformed number, a line longer than
+1048576 bytes or a bad option stops the run with "rbu-sim: line N: WHAT" (or
+"rbu-sim: WHAT") on standard error and exit status 2. A script that cannot be
+read, output that cannot be written (a full disk, a closed output, a pipe
+whose reader has gone) and memory that runs out stop it with "rbu-sim: WHAT"
+and exit status 3. Output already written stays written.
+
+Signals: on SIGINT, SIGTERM or SIGHUP the run stops between two commands (or
+two ticks), writes out every line it has produced and ends by that signal.
 
 Example:
   printf 'click CementStartPanel\ntick 11\nget Weight[1]\n' |
@@ -82,37 +99,83 @@ Example:
 struct Options {
     QDateTime start = QDateTime::currentDateTime();
     QLocale locale = QLocale::system();
-    std::optional<QString> script;
+    std::optional<QByteArray> script; // the file name as given, in the file system's bytes
 };
+
+void report(const QString &what)
+{
+    std::fprintf(stderr, "rbu-sim: %s\n", what.toUtf8().constData());
+}
 
 [[noreturn]] void fail(const QString &what)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "rbu-sim: %s\n", what.toUtf8().constData());
+    report(what);
     std::exit(BadUsage);
+}
+
+[[noreturn]] void failWriting(int error)
+{
+    report(u"cannot write the output: "_s + QString::fromLocal8Bit(std::strerror(error)));
+    std::exit(SystemFault);
+}
+
+// Writes a text that ends the program, and makes sure it arrived.
+[[noreturn]] void answer(const QByteArray &text)
+{
+    if (std::fwrite(text.constData(), 1, std::size_t(text.size()), stdout)
+            != std::size_t(text.size())
+        || std::fflush(stdout) != 0)
+        failWriting(errno);
+    std::exit(0);
+}
+
+// A file name for a message: as it is when it is valid UTF-8, with every other
+// byte and every control character written as \xNN.
+QString printableName(const QByteArray &name)
+{
+    const QString decoded = QString::fromUtf8(name);
+    if (decoded.toUtf8() == name)
+        return rbu::sim::printable(decoded);
+    QString out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f)
+            out += u"\\x%1"_s.arg(byte, 2, 16, QChar(u'0'));
+        else
+            out += QLatin1Char(c);
+    }
+    return out;
 }
 
 using rbu::sim::parseLocale;
 using rbu::sim::parseStart;
 
-Options parseOptions(const QStringList &args)
+Options parseOptions(const QByteArrayList &args)
 {
     Options options;
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
+        const QByteArray &raw = args.at(i);
+        const QString arg = QString::fromLocal8Bit(raw);
         auto valueOf = [&](const QString &option) -> QString {
             if (arg.startsWith(option + u'='))
                 return arg.sliced(option.size() + 1);
             if (i + 1 >= args.size())
                 fail(option + u" needs a value"_s);
-            return args.at(++i);
+            return QString::fromLocal8Bit(args.at(++i));
         };
-        if (arg == u"--help" || arg == u"-h") {
-            std::fputs(Usage, stdout);
-            std::exit(0);
+        if (optionsEnded || !arg.startsWith(u'-') || arg == u"-") {
+            if (options.script)
+                fail(u"more than one script: "_s + printableName(raw));
+            if (arg != u"-" || optionsEnded)
+                options.script = raw;
+        } else if (arg == u"--") {
+            optionsEnded = true;
+        } else if (arg == u"--help" || arg == u"-h") {
+            answer(Usage);
         } else if (arg == u"--version") {
-            std::printf("rbu-sim %s\n", rbu::version);
-            std::exit(0);
+            answer(QByteArray("rbu-sim ") + rbu::version + '\n');
         } else if (arg == u"--start" || arg.startsWith(u"--start=")) {
             const QString value = valueOf(u"--start"_s);
             const auto start = parseStart(value);
@@ -125,42 +188,151 @@ Options parseOptions(const QStringList &args)
             if (!locale)
                 fail(u"bad --locale value: "_s + value + u" names no locale"_s);
             options.locale = *locale;
-        } else if (arg.startsWith(u'-') && arg != u"-") {
+        } else {
             fail(u"unknown option: "_s + arg);
-        } else if (options.script) {
-            fail(u"more than one script: "_s + arg);
-        } else if (arg != u"-") {
-            options.script = arg;
         }
     }
     return options;
+}
+
+// Standard input, output and error closed by the caller: a file opened later
+// must not take their numbers, or the journal would be written into the
+// script. Each closed one is held open on /dev/null, and reading or writing
+// it is refused as it would have been.
+struct ClosedStreams {
+    bool input = false;
+    bool output = false;
+};
+
+ClosedStreams holdClosedStreams()
+{
+    ClosedStreams closed;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        closed.input = closed.input || fd == STDIN_FILENO;
+        closed.output = closed.output || fd == STDOUT_FILENO;
+        // Opened in order, the lowest free number is the one closed.
+        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (held != fd && held >= 0)
+            ::close(held);
+    }
+    return closed;
+}
+
+// The script named on the command line, opened for reading; a name that
+// cannot be opened, or names a directory, is a bad argument.
+int openScript(const QByteArray &name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {
+    };
+    const int error = fd < 0      ? errno
+        : ::fstat(fd, &info) != 0 ? errno
+        : S_ISDIR(info.st_mode)   ? EISDIR
+                                  : 0;
+    if (error != 0)
+        fail(u"cannot read script "_s + printableName(name) + u": "_s
+            + QString::fromLocal8Bit(std::strerror(error)));
+    return fd;
+}
+
+// The word to stop: set by SIGINT, SIGTERM and SIGHUP, and a pipe that a
+// reader waiting for input watches, so that the wait ends too.
+volatile std::sig_atomic_t stopSignal = 0;
+std::array<int, 2> wakePipe{-1, -1};
+
+extern "C" void askToStop(int signal)
+{
+    const int savedErrno = errno;
+    stopSignal = signal;
+    [[maybe_unused]] const auto ignored = ::write(wakePipe[1], "!", 1);
+    errno = savedErrno;
+}
+
+void stopOnSignals()
+{
+    if (::pipe2(wakePipe.data(), O_CLOEXEC | O_NONBLOCK) != 0)
+        wakePipe = {-1, -1};
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {
+        };
+        ::sigaction(signal, nullptr, &previous);
+        if (previous.sa_handler == SIG_IGN) // as under nohup: stays ignored
+            continue;
+        struct sigaction action {
+        };
+        action.sa_handler = askToStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART; // a write under way finishes
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+// Ends the process the way the signal would have, had nobody caught it.
+[[noreturn]] void endBySignal(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
+
+int runScript(const Options &options, bool inputClosed)
+{
+    using Kind = rbu::sim::ScenarioError::Kind;
+    if (!options.script && inputClosed) {
+        report(u"cannot read standard input: "_s + QString::fromLocal8Bit(std::strerror(EBADF)));
+        return SystemFault;
+    }
+    const int fd = options.script ? openScript(*options.script) : STDIN_FILENO;
+    rbu::sim::FileScriptReader reader(fd, wakePipe[0]);
+
+    static std::array<char, 1 << 16> outputBuffer;
+    std::setvbuf(stdout, outputBuffer.data(), _IOFBF, outputBuffer.size());
+
+    rbu::sim::ScenarioRunner runner(options.start, options.locale, stdout);
+    runner.stopWhen(&stopSignal);
+    const auto error = runner.run(reader);
+    if (!error)
+        return 0;
+    switch (error->kind) {
+    case Kind::Script:
+        report(u"line %1: %2"_s.arg(error->line).arg(error->what));
+        return BadUsage;
+    case Kind::Input:
+        report((options.script ? u"cannot read script "_s + printableName(*options.script)
+                               : u"cannot read standard input"_s)
+            + u": "_s + error->what);
+        return SystemFault;
+    case Kind::Output:
+        report(u"cannot write the output: "_s + error->what);
+        return SystemFault;
+    case Kind::Interrupted:
+        endBySignal(stopSignal);
+    }
+    return SystemFault;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
-    const Options options = parseOptions(args);
-
-    std::ifstream file;
-    if (options.script) {
-        file.open(options.script->toLocal8Bit().toStdString());
-        if (!file)
-            fail(u"cannot read script: "_s + *options.script);
+    try {
+        const ClosedStreams closed = holdClosedStreams();
+        if (closed.output)
+            failWriting(EBADF);
+        QByteArrayList args;
+        for (int i = 1; i < argc; ++i)
+            args.append(QByteArray(argv[i]));
+        const Options options = parseOptions(args);
+        stopOnSignals();
+        return runScript(options, closed.input);
+    } catch (const std::bad_alloc &) {
+        report(u"out of memory"_s);
+        return SystemFault;
     }
-    std::istream &in = options.script ? static_cast<std::istream &>(file) : std::cin;
-
-    static char outputBuffer[1 << 16];
-    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-
-    rbu::sim::ScenarioRunner runner(options.start, options.locale, stdout);
-    if (const auto error = runner.run(in)) {
-        std::fprintf(
-            stderr, "rbu-sim: line %lld: %s\n", error->line, error->what.toUtf8().constData());
-        return BadUsage;
-    }
-    return 0;
 }

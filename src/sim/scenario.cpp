@@ -2,7 +2,9 @@
 
 #include "events.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string>
 
 namespace rbu::sim
@@ -15,6 +17,7 @@ namespace
 
 constexpr qint64 TickMs = 1000;
 constexpr qint64 LargestCount = 2147483647;
+constexpr qsizetype LongestQuote = 80;
 
 QString quoted(const QString &text)
 {
@@ -58,6 +61,24 @@ QString formatValue(const Value &value)
     return std::visit(Formatter{}, value);
 }
 
+QString printable(QStringView text)
+{
+    QString out;
+    qsizetype shown = 0;
+    for (const QChar c : text) {
+        if (shown == LongestQuote)
+            return out + u'\u2026';
+        const char16_t u = c.unicode();
+        // C0 and C1 controls and DEL: a terminal would act on them.
+        if (u < 0x20 || (u >= 0x7f && u < 0xa0))
+            out += u"\\x%1"_s.arg(u, 2, 16, QChar(u'0'));
+        else
+            out += c;
+        ++shown;
+    }
+    return out;
+}
+
 std::optional<qint64> parseCount(QStringView text)
 {
     if (text.isEmpty() || text.size() > 10)
@@ -99,18 +120,48 @@ ScenarioRunner::ScenarioRunner(const QDateTime &startTime, const QLocale &locale
 
 std::optional<ScenarioError> ScenarioRunner::run(std::istream &in)
 {
+    StreamScriptReader reader(in);
+    return run(reader);
+}
+
+std::optional<ScenarioError> ScenarioRunner::run(ScriptReader &in)
+{
+    using Kind = ScenarioError::Kind;
     std::string raw;
     long long lineNo = 0;
-    while (!exitClicked && std::getline(in, raw)) {
+    std::optional<ScenarioError> error;
+    while (!error && !exitClicked) {
+        const ScriptReader::Status status = in.next(raw);
+        if (status == ScriptReader::Status::End)
+            break;
         ++lineNo;
-        const QString line = QString::fromUtf8(raw);
-        if (const auto error = execute(line)) {
-            std::fflush(out);
-            return ScenarioError{lineNo, *error};
+        if (status == ScriptReader::Status::Line) {
+            if (const auto what = execute(QString::fromUtf8(raw)))
+                error = ScenarioError{lineNo, *what};
+            else if (mustStop())
+                error = stopped(lineNo);
+        } else if (status == ScriptReader::Status::TooLong) {
+            error = ScenarioError{
+                lineNo, u"longer than %1 bytes"_s.arg(qulonglong(LongestLine)), Kind::Script};
+        } else if (status == ScriptReader::Status::Failed) {
+            error = ScenarioError{lineNo, in.failure(), Kind::Input};
+        } else {
+            error = ScenarioError{lineNo, u"stopped"_s, Kind::Interrupted};
         }
     }
-    std::fflush(out);
-    return std::nullopt;
+    if (std::fflush(out) != 0 && outputError == 0)
+        outputError = errno;
+    if (outputError != 0 && (!error || error->kind == Kind::Interrupted))
+        error = stopped(lineNo);
+    return error;
+}
+
+std::optional<ScenarioError> ScenarioRunner::stopped(long long lineNo)
+{
+    if (outputError != 0)
+        return ScenarioError{lineNo, QString::fromLocal8Bit(std::strerror(outputError)),
+            ScenarioError::Kind::Output};
+    return ScenarioError{lineNo, u"stopped"_s, ScenarioError::Kind::Interrupted};
 }
 
 std::optional<QString> ScenarioRunner::execute(QStringView rawLine)
@@ -129,28 +180,28 @@ std::optional<QString> ScenarioRunner::execute(QStringView rawLine)
     if (command == u"tick") {
         const auto n = argument.isEmpty() ? std::optional<qint64>(1) : parseCount(argument);
         if (!n)
-            return u"malformed number: "_s + argument.toString();
+            return u"malformed number: "_s + printable(argument);
         if (tickLimit && *n > *tickLimit - ticksRun)
             return u"more than "_s + QString::number(*tickLimit) + u" ticks in all"_s;
-        for (qint64 i = 0; i < *n; ++i)
+        for (qint64 i = 0; i < *n && !mustStop(); ++i)
             tick();
         return std::nullopt;
     }
     if (command == u"advance") {
         const auto ms = parseCount(argument);
         if (!ms)
-            return u"malformed number: "_s + argument.toString();
+            return u"malformed number: "_s + printable(argument);
         elapsedMs += *ms;
         return std::nullopt;
     }
-    return u"unknown command: "_s + command.toString();
+    return u"unknown command: "_s + printable(command);
 }
 
 std::optional<QString> ScenarioRunner::click(QStringView name)
 {
     switch (rbu::click(core, name)) {
     case Delivery::UnknownName:
-        return u"unknown name: "_s + name.toString();
+        return u"unknown name: "_s + printable(name);
     case Delivery::NotDelivered:
         print(u"# not delivered: "_s + name.toString());
         return std::nullopt;
@@ -166,7 +217,7 @@ std::optional<QString> ScenarioRunner::doubleClick(QStringView name)
 {
     switch (rbu::doubleClick(core, name)) {
     case Delivery::UnknownName:
-        return u"unknown name: "_s + name.toString();
+        return u"unknown name: "_s + printable(name);
     case Delivery::NotDelivered:
         print(u"# not delivered: "_s + name.toString());
         return std::nullopt;
@@ -181,7 +232,7 @@ std::optional<QString> ScenarioRunner::get(QStringView expression)
 {
     const auto value = query(core, expression);
     if (!value)
-        return u"unknown name: "_s + expression.toString();
+        return u"unknown name: "_s + printable(expression);
     print(expression.toString() + u" = "_s + formatValue(*value));
     return std::nullopt;
 }
@@ -203,8 +254,10 @@ void ScenarioRunner::flushJournal()
 void ScenarioRunner::print(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), out);
-    std::fputc('\n', out);
+    const auto size = static_cast<std::size_t>(utf8.size());
+    if ((std::fwrite(utf8.constData(), 1, size, out) != size || std::fputc('\n', out) == EOF)
+        && outputError == 0)
+        outputError = errno;
 }
 
 } // namespace rbu::sim

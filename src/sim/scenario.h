@@ -7,11 +7,13 @@
 
 #include "console.h"
 #include "query.h"
+#include "scriptreader.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
 
+#include <csignal>
 #include <cstdio>
 #include <istream>
 #include <optional>
@@ -38,8 +40,15 @@ private:
 };
 
 struct ScenarioError {
+    enum class Kind {
+        Script, // a malformed line: `line` says which
+        Input, // the script could not be read
+        Output, // the output could not be written
+        Interrupted, // the run was asked to stop
+    };
     long long line;
     QString what;
+    Kind kind = Kind::Script;
 };
 
 class ScenarioRunner
@@ -49,7 +58,14 @@ public:
 
     // Runs commands until the input ends or the exit menu item is clicked.
     // Stops at the first error and returns it; output written before it stays.
+    // A failure to read the script or to write the output is an error too, as
+    // is the word to stop (see stopWhen); the output is flushed in every case.
+    std::optional<ScenarioError> run(ScriptReader &in);
     std::optional<ScenarioError> run(std::istream &in);
+
+    // The run stops between two commands, or between two ticks of one
+    // command, once `*flag` is non-zero (set by a signal handler).
+    void stopWhen(const volatile std::sig_atomic_t *flag) { stopFlag = flag; }
 
     // One line of a script. Returns an error text for a malformed command.
     std::optional<QString> execute(QStringView line);
@@ -70,6 +86,8 @@ private:
     void tick();
     void flushJournal();
     void print(const QString &text);
+    bool mustStop() const { return outputError != 0 || (stopFlag && *stopFlag != 0); }
+    std::optional<ScenarioError> stopped(long long lineNo);
 
     SimulatedWallClock wallClock;
     qint64 elapsedMs = 0;
@@ -78,10 +96,16 @@ private:
     bool exitClicked = false;
     qint64 ticksRun = 0;
     std::optional<qint64> tickLimit;
+    const volatile std::sig_atomic_t *stopFlag = nullptr;
+    int outputError = 0; // errno of the first failed write
 };
 
 // The value of a `get`, as the scenario output writes it.
 QString formatValue(const Value &value);
+
+// A piece of a script line fit to quote in an error message: control
+// characters written as \xNN, and cut to about 80 characters with an ellipsis.
+QString printable(QStringView text);
 
 // A count or a duration of a script: decimal digits only, 0 to 2147483647.
 std::optional<qint64> parseCount(QStringView text);
