@@ -4,10 +4,15 @@
 #include "build.h"
 #include "frmmain.h"
 #include "screenshot.h"
+#include "startup.h"
 #include "version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +26,8 @@ struct Options {
         u"Take the picture after <n> ticks of the one-second timer (default 3)."_s, u"n"_s, u"3"_s};
     QCommandLineOption click{u"click"_s,
         u"Click the command panel or menu item <name> right after start; may be repeated, "
-        "the clicks are made in order."_s,
+        "the clicks are made in order. ExitItemMenu is refused: the window would close "
+        "before the picture is taken."_s,
         u"name"_s};
 };
 
@@ -31,7 +37,8 @@ void describe(QCommandLineParser &parser, const Options &options)
         u"Operator console of the mortar and concrete batching plant.\n"
         "Without options it opens the console window. The options take a picture of "
         "the window instead: after the clicks and the ticks asked for, the window is "
-        "saved to <file> (PNG) and the program ends."_s);
+        "saved to <file> (PNG) and the program ends. It ends with status 0 only when the "
+        "picture was written."_s);
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({options.screenshot, options.afterTicks, options.click});
@@ -50,10 +57,29 @@ bool asksForHelpOrVersion(int argc, char *argv[])
     return false;
 }
 
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// The options as the window will read them, checked before the display is
+// opened, so that without a display a wrong option is still told as such.
+std::optional<QString> optionError(const Options &options, int argc, char *argv[])
+{
+    QCommandLineParser parser;
+    describe(parser, options);
+    return rbu::console::optionErrorOf(parser, argumentsOf(argc, argv));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    rbu::console::checkOutputAtExit();
+    rbu::console::useSmallThreadStacks();
     const Options options;
     QCommandLineParser parser;
     describe(parser, options);
@@ -64,7 +90,11 @@ int main(int argc, char *argv[])
         parser.process(answer); // prints the help or the version and exits
     }
 
+    std::optional<rbu::console::DisplayTrap> displayTrap(
+        std::in_place, optionError(options, argc, argv));
     QApplication application(argc, argv);
+    displayTrap.reset();
+    rbu::console::requireDrawingThreads();
     QApplication::setApplicationName(u"rbu-console"_s);
     QApplication::setApplicationVersion(QString::fromLatin1(rbu::version));
     QApplication::setWindowIcon(rbu::console::consoleIcon());
@@ -75,15 +105,26 @@ int main(int argc, char *argv[])
     rbu::console::TFrmMain window;
     rbu::console::FrmMain = &window;
     window.show();
+    std::shared_ptr<const bool> pictureTaken;
     if (parser.isSet(options.screenshot)) {
         bool ok = false;
         const int ticks = parser.value(options.afterTicks).toInt(&ok);
         if (!ok || ticks < 0)
             parser.showHelp(2);
-        rbu::console::scheduleScreenshot(
+        if (parser.values(options.click).contains(u"ExitItemMenu"_s)) {
+            std::fputs("rbu-console: --click ExitItemMenu would close the window before the "
+                       "picture is taken\n",
+                stderr);
+            return 2;
+        }
+        pictureTaken = rbu::console::scheduleScreenshot(
             window, {parser.value(options.screenshot), ticks, parser.values(options.click)});
     }
     const int status = QApplication::exec();
     rbu::console::FrmMain = nullptr;
+    if (pictureTaken && !*pictureTaken && status == 0) {
+        std::fputs("rbu-console: the window closed before the picture was taken\n", stderr);
+        return 1;
+    }
     return status;
 }

@@ -17,12 +17,12 @@ namespace rbu::console
 namespace
 {
 
-void takePicture(TFrmMain &window, const QString &file)
+void takePicture(TFrmMain &window, const QString &file, bool &taken)
 {
-    const bool saved = window.grab().save(file, "PNG");
-    if (!saved)
+    taken = window.grab().save(file, "PNG");
+    if (!taken)
         qWarning("rbu-console: cannot write %s", qPrintable(file));
-    QCoreApplication::exit(saved ? 0 : 1);
+    QCoreApplication::exit(taken ? 0 : 1);
 }
 
 // A bare X server has no window manager to maximise the window; lay it over
@@ -36,25 +36,27 @@ void fillScreenIfNotMaximised(TFrmMain &window)
 
 } // namespace
 
-void scheduleScreenshot(TFrmMain &window, const ScreenshotRequest &request)
+std::shared_ptr<const bool> scheduleScreenshot(TFrmMain &window, const ScreenshotRequest &request)
 {
-    QTimer::singleShot(0, &window, [&window, request] {
+    auto taken = std::make_shared<bool>(false);
+    QTimer::singleShot(0, &window, [&window, request, taken] {
         fillScreenIfNotMaximised(window);
         for (const QString &name : request.clicks)
             if (!window.click(name))
                 qWarning("rbu-console: click on %s not delivered", qPrintable(name));
         if (request.afterTicks == 0)
-            takePicture(window, request.file);
+            takePicture(window, request.file, *taken);
     });
     if (request.afterTicks == 0)
-        return;
+        return taken;
     auto *timer = window.findChild<QTimer *>(u"Timer"_s);
     auto ticks = std::make_shared<int>(0);
     // Connected after the window's own tick handler, so it sees the tick shown.
-    QObject::connect(timer, &QTimer::timeout, &window, [&window, request, ticks] {
+    QObject::connect(timer, &QTimer::timeout, &window, [&window, request, ticks, taken] {
         if (++*ticks == request.afterTicks)
-            takePicture(window, request.file);
+            takePicture(window, request.file, *taken);
     });
+    return taken;
 }
 
 } // namespace rbu::console

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace rbu::console
 {
 
@@ -17,7 +19,8 @@ struct ScreenshotRequest {
     QStringList clicks; // component or menu item names, clicked in order right after start
 };
 
-// Arranges the picture; it is taken once the event loop runs.
-void scheduleScreenshot(TFrmMain &window, const ScreenshotRequest &request);
+// Arranges the picture; it is taken once the event loop runs. The flag
+// returned turns true once the picture has been written.
+std::shared_ptr<const bool> scheduleScreenshot(TFrmMain &window, const ScreenshotRequest &request);
 
 } // namespace rbu::console
