@@ -167,7 +167,7 @@ void useSmallThreadStacks()
     pthread_attr_destroy(&defaults);
 }
 
-std::optional<QString> optionErrorOf(QCommandLineParser &parser, QStringList arguments)
+std::optional<QString> optionErrorOf(QCommandLineParser &parser, const QStringList &arguments)
 {
     if (parser.parse(withoutQtArguments(arguments)))
         return std::nullopt;

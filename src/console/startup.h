@@ -26,7 +26,7 @@ void useSmallThreadStacks();
 // What QCommandLineParser would say of `arguments` (the program name first),
 // found before the application object exists: Qt's own window-system
 // arguments (-platform, -display, ...) are let through. None when they parse.
-std::optional<QString> optionErrorOf(QCommandLineParser &parser, QStringList arguments);
+std::optional<QString> optionErrorOf(QCommandLineParser &parser, const QStringList &arguments);
 
 // While it lives, a display that cannot be opened ends the program with one
 // line saying what was tried and how to go on, and status 1; if the options

@@ -1,13 +1,27 @@
 // The automatic batch cycle: a load is one dose of each channel discharged
 // together; after two loads the mixer gate opens for five seconds and a batch
-// is shipped. The end of each discharge (in the dispenser model) starts the
-// channel's next dose; this part counts loads and starts discharges.
-#include "console.h"
+// is shipped. This part starts the discharges, starts each channel's next dose
+// when its scale is empty, and counts loads.
+#include "dispenser.h"
 
 namespace rbu
 {
 
 using namespace Qt::StringLiterals;
+
+// The scale just emptied: its gate shuts (or its conveyor stops) and the next
+// dose starts at once.
+void ConsoleCore::startNextDose(const Dispenser &d)
+{
+    s.Channel = d.channel;
+    if (d.dischargesByConveyor)
+        WeightTrnsprtStopPanelClick();
+    else
+        (this->*d.showGate)(false, false);
+    s.Dosing[d.channel] = true;
+    WriteJournal(d.dischargeEndLine.toString());
+    WriteJournal(d.nextDoseLine.toString());
+}
 
 void ConsoleCore::countLoad()
 {

@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "dispenser.h"
+
 #include <array>
 
 namespace rbu
@@ -11,7 +13,6 @@ using enum Component;
 namespace
 {
 constexpr Monotonic FiveSeconds{5000};
-constexpr int NearlyEmptyBunker = 1;
 } // namespace
 
 ConsoleCore::ConsoleCore(const QLocale &locale, Monotonic startup) : fmt(locale)
@@ -65,12 +66,10 @@ void ConsoleCore::TimerTimer(const ClockReading &now)
     fireTimedMixerClose();
 
     refillIdleBunker();
-    fillCement();
-    dischargeCement();
-    fillWater();
-    dischargeWater();
-    fillInert();
-    dischargeInert();
+    for (const Dispenser *d : Dispensers) {
+        fillScale(*d);
+        dischargeScale(*d);
+    }
 
     refreshReadouts();
     countLoad();
@@ -120,7 +119,7 @@ void ConsoleCore::showLevelReadout(BunkerNo bunker)
 {
     // The level in pixels as a percentage of a full bunker.
     showNumber(bunker == Bunker1 ? NumberReadout::Bunker1Level : NumberReadout::Bunker2Level,
-        s.CmntLavel[bunker] / 0.79);
+        s.CmntLavel[bunker] / (FullBunkerLevel / 100.0));
 }
 
 // The tick refreshes every readout each second, though most numbers stand

@@ -116,14 +116,19 @@ public:
     bool closeRequested() const { return exitRequested; }
 
 private:
-    struct Terminal;
-    static const Terminal &terminal(ChannelNo channel);
+    struct Dispenser; // dispenser.h
+    static const Dispenser CementDispenser;
+    static const Dispenser WaterDispenser;
+    static const Dispenser InertDispenser;
+    static const std::array<const Dispenser *, 3> Dispensers; // in channel order
 
-    void startTerminal(const Terminal &t);
-    void taraTerminal(const Terminal &t);
-    void stopTerminal(const Terminal &t);
-    void openDispenserGate(const Terminal &t);
-    void closeDispenserGate(const Terminal &t);
+    // The dispensers' terminal commands.
+    void startTerminal(const Dispenser &d);
+    void taraTerminal(const Dispenser &d);
+    void stopTerminal(const Dispenser &d);
+    void openDispenserGate(const Dispenser &d);
+    void closeDispenserGate(const Dispenser &d);
+    void showGateShut(const Dispenser &d);
     void stopWaterPumps();
     void closeBinsAndStopConveyors();
 
@@ -131,12 +136,13 @@ private:
     void fireDelayedConveyorStop();
     void fireTimedMixerClose();
     void refillIdleBunker();
-    void fillCement();
-    void dischargeCement();
-    void fillWater();
-    void dischargeWater();
-    void fillInert();
-    void dischargeInert();
+    void fillScale(const Dispenser &d);
+    void runWaterPumps();
+    void openBinsForWeight();
+    void drawCementFromBunker();
+    void offerCementRestart(bool offered);
+    void dischargeScale(const Dispenser &d);
+    void startNextDose(const Dispenser &d);
     void finishDischarge(ChannelNo channel);
     void showStatusDateAndTime();
     void refreshReadouts();

@@ -1,7 +1,7 @@
 // The simulated plant: the dispensers fill and empty in fixed steps, the pumps
 // and bin gates follow the weight on the scale, and the two cement bunkers drain
 // and refill. One call of each step per tick.
-#include "console.h"
+#include "dispenser.h"
 
 #include <algorithm>
 
@@ -16,18 +16,85 @@ namespace
 constexpr int BunkerRefillPerTick = 4;
 constexpr int BunkerDrainPerTick = 2;
 
-constexpr double CementFillStep = 10;
-constexpr double CementDose = 100; // filling stops once the weight is above
-constexpr double WaterFillStep = 10;
 constexpr double WaterOnlyUpTo = 100; // pump M2 up to here, then additive pump M3
-constexpr double WaterDose = 150;
-constexpr double InertFillStep = 100;
 constexpr double SandUpTo = 1000;
 constexpr double Macadam2UpTo = 1975;
-constexpr double InertDose = 2500;
-constexpr double GateDischargeStep = 20; // cement and water gates
-constexpr double ConveyorDischargeStep = 200; // inert scale over the weighing conveyor
 } // namespace
+
+// One row a dispenser, its fields in the order of dispenser.h: the weighing,
+// the quirks, the commands, the journal texts.
+const ConsoleCore::Dispenser ConsoleCore::CementDispenser{
+    CementChannel,
+    10,
+    100,
+    20,
+    nullptr,
+    true,
+    false,
+    &ConsoleCore::ActiveCmntBolt,
+    nullptr,
+    true,
+    false,
+    u"Вкл. терминал ЦЕМЕНТ (руч.режим)",
+    u"Нажата кнопка ТАРА ЦЕМЕНТ.",
+    u"кГ ЦЕМЕНТА",
+    u"Откл. терминал ЦЕМЕНТ",
+    u" (руч.режим)",
+    u"Откр.задвижка терминала ЦЕМЕНТ (руч.режим).",
+    u"Закр.задвижка терминала ЦЕМЕНТ",
+    u"Закр.задвижка терминала ЦЕМЕНТ",
+    u"Вкл. терминал ЦЕМЕНТ",
+};
+
+const ConsoleCore::Dispenser ConsoleCore::WaterDispenser{
+    WaterChannel,
+    10,
+    150,
+    20,
+    &ConsoleCore::runWaterPumps,
+    false,
+    false,
+    &ConsoleCore::ActiveWtrBolt,
+    &ConsoleCore::stopWaterPumps,
+    false,
+    false,
+    u"Вкл.терминал ВОДА/ДОБАВКИ (руч.режим)",
+    u"Нажата кнопка ТАРА ВОДА/ДОБАВКИ.",
+    u"кГ ВОДЫ + ДОБАВКИ",
+    u"Откл. терминал ВОДА/ДОБАВКИ.",
+    u" (ручн.режим)",
+    u"Откр.задвижка терминала ВОДА/ДОБАВКИ (руч.режим).",
+    u"Закр.задвижка терминала ВОДА/ДОБАВКИ",
+    u"Закр.задвижка терминала ВОДА/ДОБАВКИ.",
+    u"Вкл. терминал ВОДА/ДОБАВКИ.",
+};
+
+// The weighing conveyor has no gate picture and journal lines of its own.
+const ConsoleCore::Dispenser ConsoleCore::InertDispenser{
+    InertChannel,
+    100,
+    2500,
+    200,
+    &ConsoleCore::openBinsForWeight,
+    false,
+    true,
+    &ConsoleCore::ActiveBoltPanel,
+    &ConsoleCore::closeBinsAndStopConveyors,
+    false,
+    true,
+    u"Вкл.терминал ИНЕРТНЫХ компонентов (руч.режим).",
+    u"Нажата кнопка ТАРА ИНЕРТНЫХ компонентов.",
+    u"кГ ИНЕРТНЫХ компонентов",
+    u"Откл. терминал ИНЕРТНЫХ компонентов",
+    u" (руч.режим)",
+    {},
+    {},
+    u"Откл. весовой тр-р ИНЕРТНЫХ компонентов ",
+    u"Вкл. терминал ИНЕРТНЫХ компонентов ",
+};
+
+const std::array<const ConsoleCore::Dispenser *, 3> ConsoleCore::Dispensers{
+    &CementDispenser, &WaterDispenser, &InertDispenser};
 
 void ConsoleCore::refillIdleBunker()
 {
@@ -36,115 +103,83 @@ void ConsoleCore::refillIdleBunker()
     LavelCmntBunk(idle);
 }
 
-void ConsoleCore::fillCement()
+void ConsoleCore::fillScale(const Dispenser &d)
 {
-    if (!s.Dosing[CementChannel])
+    if (!s.Dosing[d.channel])
         return;
-    s.Weight[CementChannel] += CementFillStep;
-    if (s.Weight[CementChannel] > CementDose) {
-        s.DoseReady[CementChannel] = true;
-        CementStopPanelClick();
+    s.Weight[d.channel] += d.fillStep;
+    if (d.feedScale)
+        (this->*d.feedScale)();
+    if (s.Weight[d.channel] > d.dose) {
+        s.DoseReady[d.channel] = true;
+        stopTerminal(d);
     }
-    // The bunker gave this tick's cement even if the dose just ended.
+    if (d.drawsFromBunker)
+        drawCementFromBunker();
+}
+
+// Pump M2 brings water up to its share, then additive pump M3 the rest.
+void ConsoleCore::runWaterPumps()
+{
+    const double weight = s.Weight[WaterChannel];
+    s.MotorM2On = weight <= WaterOnlyUpTo;
+    s.MotorM3On = weight > WaterOnlyUpTo && weight <= WaterDispenser.dose;
+}
+
+// Sand first, then both macadams, macadam 2 closing before macadam 1.
+void ConsoleCore::openBinsForWeight()
+{
+    const double weight = s.Weight[InertChannel];
+    s.Macadam1BoltOpen = weight > SandUpTo && weight <= InertDispenser.dose;
+    s.Macadam2BoltOpen = weight > SandUpTo && weight <= Macadam2UpTo;
+    s.SandBoltOpen = weight <= SandUpTo;
+    ActiveInrtBolt();
+}
+
+// A bunker run empty stops the dose: it keeps the last unit of its level, the
+// scale's header warns, and in automatic mode the start is offered for the
+// restart from the other bunker.
+void ConsoleCore::drawCementFromBunker()
+{
     const BunkerNo bunker = s.selectedBunker();
     s.CmntLavel[bunker] -= BunkerDrainPerTick;
     if (s.CmntLavel[bunker] <= 0) {
-        s.CmntLavel[bunker] = 1;
+        s.CmntLavel[bunker] = NearlyEmptyBunker;
         CementStopPanelClick();
         shown.setFontColor(CementWghtHeadPanel, Color::clRed);
         shown.setCaption(CementWghtHeadPanel, u"Нет продукта"_s);
         shown.setColor(CementWghtHeadPanel, Color::clWhite);
         WriteJournal(u"НЕТ ЦЕМЕНТА"_s);
-        if (s.AutoRegim) {
-            // The panel helpers are silent in automatic mode; offer the
-            // restart directly.
-            shown.setBevelInner(CementStartPanel, Bevel::bvRaised);
-            shown.setEnabled(CementStartPanel, true);
-        }
+        if (s.AutoRegim)
+            offerCementRestart(true);
     }
     LavelCmntBunk(bunker);
 }
 
-void ConsoleCore::dischargeCement()
+// The restart after an empty bunker in automatic mode. The panel helpers are
+// silent in that mode, so the start panel is raised and lowered directly, and
+// only here.
+void ConsoleCore::offerCementRestart(bool offered)
 {
-    if (!s.Unloading[CementChannel])
-        return;
-    s.Weight[CementChannel] -= GateDischargeStep;
-    if (s.Weight[CementChannel] >= 0)
-        return;
-    if (s.AutoRegim) {
-        s.Channel = CementChannel;
-        ActiveCmntBolt(false, false);
-        s.Dosing[CementChannel] = true;
-        WriteJournal(u"Закр.задвижка терминала ЦЕМЕНТ"_s);
-        WriteJournal(u"Вкл. терминал ЦЕМЕНТ"_s);
+    if (!offered) {
+        shown.setFontColor(CementWghtHeadPanel, Color::clWhite);
+        shown.setCaption(CementWghtHeadPanel, u"ЦЕМЕНТ"_s);
+        shown.setColor(CementWghtHeadPanel, Color::clBackground);
     }
-    finishDischarge(CementChannel);
+    shown.setBevelInner(CementStartPanel, offered ? Bevel::bvRaised : Bevel::bvLowered);
+    shown.setEnabled(CementStartPanel, offered);
 }
 
-void ConsoleCore::fillWater()
+void ConsoleCore::dischargeScale(const Dispenser &d)
 {
-    if (!s.Dosing[WaterChannel])
+    if (!s.Unloading[d.channel])
         return;
-    double &weight = s.Weight[WaterChannel];
-    weight += WaterFillStep;
-    s.MotorM2On = weight <= WaterOnlyUpTo;
-    s.MotorM3On = weight > WaterOnlyUpTo && weight <= WaterDose;
-    if (weight > WaterDose) {
-        s.DoseReady[WaterChannel] = true;
-        WaterStopPanelClick();
-    }
-}
-
-void ConsoleCore::dischargeWater()
-{
-    if (!s.Unloading[WaterChannel])
+    s.Weight[d.channel] -= d.dischargeStep;
+    if (s.Weight[d.channel] >= 0)
         return;
-    s.Weight[WaterChannel] -= GateDischargeStep;
-    if (s.Weight[WaterChannel] >= 0)
-        return;
-    if (s.AutoRegim) {
-        s.Channel = WaterChannel;
-        ActiveWtrBolt(false, false);
-        s.Dosing[WaterChannel] = true;
-        WriteJournal(u"Закр.задвижка терминала ВОДА/ДОБАВКИ."_s);
-        WriteJournal(u"Вкл. терминал ВОДА/ДОБАВКИ."_s);
-    }
-    finishDischarge(WaterChannel);
-}
-
-void ConsoleCore::fillInert()
-{
-    if (!s.Dosing[InertChannel])
-        return;
-    double &weight = s.Weight[InertChannel];
-    weight += InertFillStep;
-    // Sand first, then both macadams, macadam 2 closing before macadam 1.
-    s.Macadam1BoltOpen = weight > SandUpTo && weight <= InertDose;
-    s.Macadam2BoltOpen = weight > SandUpTo && weight <= Macadam2UpTo;
-    s.SandBoltOpen = weight <= SandUpTo;
-    ActiveInrtBolt();
-    if (weight > InertDose) {
-        InertStopPanelClick();
-        s.DoseReady[InertChannel] = true;
-    }
-}
-
-void ConsoleCore::dischargeInert()
-{
-    if (!s.Unloading[InertChannel])
-        return;
-    s.Weight[InertChannel] -= ConveyorDischargeStep;
-    if (s.Weight[InertChannel] >= 0)
-        return;
-    if (s.AutoRegim) {
-        s.Channel = InertChannel;
-        WeightTrnsprtStopPanelClick();
-        s.Dosing[InertChannel] = true;
-        WriteJournal(u"Откл. весовой тр-р ИНЕРТНЫХ компонентов "_s);
-        WriteJournal(u"Вкл. терминал ИНЕРТНЫХ компонентов "_s);
-    }
-    finishDischarge(InertChannel);
+    if (s.AutoRegim)
+        startNextDose(d);
+    finishDischarge(d.channel);
 }
 
 // The scale is empty: the weighing counts, and the dose is in the current load.

@@ -1,7 +1,7 @@
 // The dosing panel: the common start into the automatic cycle, the common
 // stop back to manual mode, and the mixer gate, whose close ships a batch when
 // the mixer holds one.
-#include "console.h"
+#include "dispenser.h"
 
 namespace rbu
 {
@@ -44,6 +44,10 @@ void ConsoleCore::StopPanelClick()
     s.MotorM2On = false;
     s.TrnsprtOn = false;
     s.AutoRegim = false;
+    for (const Dispenser *d : Dispensers) {
+        s.Channel = d->channel;
+        showGateShut(*d);
+    }
     for (const ChannelNo ch : ChannelNo::all()) {
         s.Channel = ch;
         s.Unloading[ch] = false;
@@ -51,16 +55,10 @@ void ConsoleCore::StopPanelClick()
         s.Dosing[ch] = false;
         ActiveStartPanel(true);
         ActiveTaraPanel(true);
-        if (ch == CementChannel) {
-            ActiveCmntBolt(true, false);
-        } else if (ch == WaterChannel) {
-            ActiveWtrBolt(true, false);
-        } else if (ch == InertChannel) {
-            ActiveBoltPanel(true, false);
-            ActiveInrtBolt();
-        }
     }
-    ActiveStopPanel(false); // the common stop, on channel 4
+    // The loop leaves the general channel current, for the common stop and
+    // the mixer gate.
+    ActiveStopPanel(false);
     ActiveMixerBolt(true, false);
     shown.setCaption(RegimPanel, u"= РУЧНОЙ Режим ="_s);
     WriteJournal(u"Нажата кнопка ОБЩИЙ СТОП !"_s);

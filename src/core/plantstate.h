@@ -23,6 +23,9 @@ inline QDateTime zeroDateTime() { return QDateTime(QDate(1899, 12, 30), QTime(0,
 
 // A full cement bunker: its level bar is this many pixels high.
 inline constexpr int FullBunkerLevel = 79;
+// The lowest level a bunker shows: bunker 2 starts there, and a bunker run
+// empty stays there.
+inline constexpr int NearlyEmptyBunker = 1;
 
 struct PlantState {
     bool AutoRegim = false;

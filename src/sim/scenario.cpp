@@ -156,7 +156,7 @@ std::optional<ScenarioError> ScenarioRunner::run(ScriptReader &in)
     return error;
 }
 
-std::optional<ScenarioError> ScenarioRunner::stopped(long long lineNo)
+std::optional<ScenarioError> ScenarioRunner::stopped(long long lineNo) const
 {
     if (outputError != 0)
         return ScenarioError{lineNo, QString::fromLocal8Bit(std::strerror(outputError)),

@@ -87,7 +87,7 @@ private:
     void flushJournal();
     void print(const QString &text);
     bool mustStop() const { return outputError != 0 || (stopFlag && *stopFlag != 0); }
-    std::optional<ScenarioError> stopped(long long lineNo);
+    std::optional<ScenarioError> stopped(long long lineNo) const;
 
     SimulatedWallClock wallClock;
     qint64 elapsedMs = 0;
