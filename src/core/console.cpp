@@ -22,33 +22,16 @@ ConsoleCore::ConsoleCore(const QLocale &locale, Monotonic startup) : fmt(locale)
 
 void ConsoleCore::FormCreate()
 {
-    // The short date format "dd.mm.yy" is fixed in Formats::shortDate.
+    // The short date format "dd.mm.yy" is fixed in Formats::shortDate. The
+    // state record starts in manual mode with every flag cleared and every
+    // count at zero (plantstate.h); what it does not start with is set here.
     s.DelayTime = FiveSeconds;
-    s.Macadam1BoltOpen = false;
-    s.Macadam2BoltOpen = false;
-    s.MixerBoltTimed = false;
-    s.SandBoltOpen = false;
-    s.CmntBunkNo = 0;
-    s.WghtTrnsprtOn = false;
-    s.TrnsprtOn = false;
-    s.MotorM3On = false;
-    s.MotorM2On = false;
-    s.AutoRegim = false;
-    s.BatchCount = 0;
 
     // The outlines are the window's to draw; the motors show stopped.
     refreshMotors();
 
     s.CmntLavel[Bunker1] = FullBunkerLevel;
     s.CmntLavel[Bunker2] = NearlyEmptyBunker;
-
-    for (const ChannelNo ch : ChannelNo::all()) {
-        s.Unloading[ch] = false;
-        s.Unloaded[ch] = false;
-        s.Dosing[ch] = false;
-        s.DoseReady[ch] = false;
-        s.PlumpCount[ch] = 0;
-    }
 
     // Bunker 2's bar and readout wait for the first tick.
     LavelCmntBunk(Bunker1);

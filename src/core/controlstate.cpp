@@ -79,7 +79,9 @@ void ConsoleCore::ActiveMixerBolt(bool openActive, bool closeActive)
 }
 
 // The common start and the mixer gate come back only when no cement or water
-// gate is discharging and the collecting conveyor has stopped.
+// gate is discharging and the collecting conveyor has stopped. When it acts, it
+// leaves the general channel current: a caller that goes on with its own
+// channel's panels must set Channel again.
 void ConsoleCore::ActiveRegim(bool active)
 {
     if (active && (s.Unloading[CementChannel] || s.Unloading[WaterChannel] || s.TrnsprtOn))

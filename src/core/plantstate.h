@@ -1,6 +1,24 @@
 // The plant state record: everything the simulated plant and the control panel
 // remember between two events. Plain fields, read and written by the console's
 // handlers directly; the record itself does nothing.
+//
+// Two styles of name meet in the core. The plant's own names, for components
+// (CementStartPanel), their handlers (CementStartPanelClick), the state fields
+// (CmntLavel) and the routines of the control panel (ActiveStartPanel), are the
+// names the operators' documents, rbu-sim's scripts and the accessibility
+// layer use: they keep their spelling and their abbreviations. The code's own
+// helpers are in camelCase (fillScale, showCount).
+//
+// The plant's abbreviations:
+//   Cmnt     cement                 Bunk     bunker
+//   Wtr      water (and additive)   Bolt     gate (of a dispenser, bin, bunker
+//   Inrt     inert components                or the mixer)
+//            (sand and macadam)     Tara     tare: the scale set to zero
+//   Wght     weight, weighing       Plump    one weighing, a dose discharged
+//   Trnsprt  conveyor               Lavel    level (of a bunker)
+//   Trmnl    terminal (of a         Regim    mode: manual or automatic
+//            dispenser)             Dosator  dispenser
+//   Cmpnt    a bunker's level bar   Macadam  the two coarse aggregates
 #pragma once
 
 #include "channel.h"
