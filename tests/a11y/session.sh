@@ -72,8 +72,16 @@ if [ -z "$display" ]; then
   exit 1
 fi
 
-status=0
+# In the background, so that a stop asked of this script (CTest's timeout,
+# Ctrl+C) reaches the session at once; the X server goes with the session,
+# and the console and the buses with it.
 env DISPLAY=":$display" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0 \
-  dbus-run-session -- "$0" --inside-session "$@" || status=$?
+  dbus-run-session -- "$0" --inside-session "$@" &
+session=$!
+trap 'kill "$session" 2>/dev/null || true' TERM INT
+status=0
+wait "$session" || status=$?
+# A signal ends the wait early; the session still has to end.
+wait "$session" 2>/dev/null || true
 exit "$status"
