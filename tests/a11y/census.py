@@ -8,8 +8,6 @@ tests/a11y/session.sh:
 
 import sys
 
-import pyatspi
-
 import consoleclient as cc
 
 

@@ -6,11 +6,7 @@ import os
 import subprocess
 import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
-import pyatspi  # noqa: E402
+import pyatspi
 
 APPLICATION = "rbu-console"
 
@@ -148,13 +144,10 @@ class Console:
     def find(self, predicate, what, timeout=10.0):
         return wait_for(what, lambda: next((a for a in walk(self.window) if predicate(a)), None), timeout)
 
-    def find_all(self, predicate):
-        return [a for a in walk(self.window) if predicate(a)]
-
 
 def census(objects):
-    """Objects, named objects and push buttons of a tree, and the controls
-    that say nothing: no name, no role a client can use."""
+    """How many objects a tree holds, how many of them have a name and how
+    many are push buttons."""
     named = [a for a in objects if name(a)]
     buttons = [a for a in objects if role(a) == pyatspi.ROLE_PUSH_BUTTON]
     return {"objects": len(objects), "named": len(named), "push buttons": len(buttons)}
