@@ -13,6 +13,7 @@ import time
 import unittest
 
 import pyatspi
+from gi.repository import GLib
 
 import consoleclient as cc
 
@@ -218,6 +219,29 @@ class ConsoleFromOutside(unittest.TestCase):
         self.assertEqual(len(stops), 1)
         self.assertLess(starts[0], stops[0])
         self.assertEqual(cc.description(mode), "РУЧНОЙ Режим")
+
+    def test_readouts_announce_their_value(self):
+        """A screen reader hears of every new weight without asking: the
+        tick's change reaches it as a change of the description."""
+        heard = []
+
+        def on_change(event):
+            heard.append((event.source.name, event.source.description))
+
+        kind = "object:property-change:accessible-description"
+        pyatspi.Registry.registerEventListener(on_change, kind)
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, on_change, kind)
+        cc.press(self.command("Панель управления", "ОБЩИЙ ПУСК"))
+        context = GLib.MainContext.default()
+
+        def weights():
+            while context.iteration(False):
+                pass
+            return {d for n, d in heard if n == "ЦЕМЕНТ" and re.fullmatch(r"ЦЕМЕНТ: \d+[,.]\d кГ", d)}
+
+        cc.wait_for("two weights announced", lambda: len(weights()) >= 2, timeout=10, interval=0.05)
+        self.assertIn(("Режим", "Режим ДОЗИРОВАНИЯ"), heard)
+        self.assertTrue(any(n == "Время" for n, _ in heard))
 
     def test_memo_shown_by_menu_and_closed_without_mouse(self):
         for item, memo_name in (("Рецепты", "Рецепты"), ("Отчеты", "Отчеты")):
