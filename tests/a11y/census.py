@@ -3,7 +3,7 @@ accessible tree walked from the main window, how many have a name, how many
 are push buttons, and lists the ones without a name. Run inside
 tests/a11y/session.sh:
 
-    tests/a11y/session.sh /usr/bin/python3 tests/a11y/census.py build/src/console/rbu-console
+    tests/a11y/session.sh /usr/bin/python3 -B tests/a11y/census.py build/src/console/rbu-console
 """
 
 import sys

@@ -3,7 +3,7 @@ drives it: over the accessibility bus through pyatspi, and with keys typed on
 the X server (xdotool), never with the mouse. Run by CTest inside
 tests/a11y/session.sh:
 
-    tests/a11y/session.sh /usr/bin/python3 tests/a11y/test_client.py build/src/console/rbu-console
+    tests/a11y/session.sh /usr/bin/python3 -B tests/a11y/test_client.py build/src/console/rbu-console
 """
 
 import re
