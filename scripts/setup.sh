@@ -15,6 +15,8 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy valgrind
   # install and package checks
   desktop-file-utils appstream dpkg-dev file groff-base
+  # the console through the accessibility bus and the keyboard
+  python3-pyatspi at-spi2-core dbus-x11 xdotool
 )
 
 missing_packages() {

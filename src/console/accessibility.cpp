@@ -1,6 +1,7 @@
 #include "accessibility.h"
 
 #include "layout.h"
+#include "memo.h"
 #include "panel.h"
 #include "picture.h"
 #include "plantstate.h"
@@ -16,6 +17,14 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -72,6 +81,20 @@ constexpr NamedAfter memoNames[] = {
     {u"MemoJournal", u"JournalHeadPanel"},
 };
 
+// A group of commands is named after its heading, so that a client tells
+// the cement terminal's "ПУСК" from the water terminal's and the dosing
+// panel's "Открыть" from a dispenser's.
+constexpr NamedAfter groupHeadings[] = {
+    {u"DosatorPanel", u"DosatorHeadPanel"},
+    {u"TrmnlCementPanel", u"CementHeadPanel"},
+    {u"TrmnlWaterPanel", u"WaterHeadPanel"},
+    {u"TrmnlInertPanel", u"TrmnlInertHeadPanel"},
+    {u"MixerBoltPanel", u"MixerBoltHeadPanel"},
+    {u"CementBoltPanel", u"BoltHeadPanel"},
+    {u"WaterBoltPanel", u"WaterBoltHeadPanel"},
+    {u"WeighTrmnlTrnsprtPanel", u"WeightHeadTrnsprtPanel"},
+};
+
 // Words a motor's description says.
 constexpr QStringView motorRunning = u"работает";
 constexpr QStringView motorStopped = u"остановлен";
@@ -98,6 +121,23 @@ std::optional<QString> headingName(QStringView component)
     return std::nullopt;
 }
 
+std::optional<QString> groupName(QStringView component)
+{
+    for (const NamedAfter &n : groupHeadings)
+        if (n.component == component)
+            return layoutCaption(n.heading);
+    return std::nullopt;
+}
+
+// What a readout's description says: its name and what it shows now, or
+// only what it shows where that already holds the name ("РУЧНОЙ Режим").
+QString readoutSentence(const QString &name, const QString &shown)
+{
+    if (name.isEmpty() || shown.contains(name))
+        return shown;
+    return name + u": "_s + shown;
+}
+
 // --- What a panel is -------------------------------------------------------
 
 enum class Part {
@@ -106,6 +146,7 @@ enum class Part {
     LevelBar, // a bunker's level bar
     Motor, // a motor symbol: circle, base and number
     Caption, // a name plate or heading
+    Group, // a terminal, the dosing panel or a gate panel: commands under a heading
     Container, // holds other components; its own caption, if any, never shows
 };
 
@@ -129,6 +170,8 @@ Part partOf(const layout::Item &item)
         return Part::LevelBar;
     if (headingName(item.name))
         return Part::Readout;
+    if (groupName(item.name))
+        return Part::Group;
     // A hint marks a command panel even without a command: the stop of the
     // current batch is a button that never becomes active.
     if (item.event == layout::Event::Click || !item.hintText.isEmpty())
@@ -195,19 +238,19 @@ protected:
 
 // --- Panels ----------------------------------------------------------------
 
+// A panel's interface finds its place in the layout by the panel's name when
+// first asked, not when it is made: Qt may ask for it while the panel is
+// still being built.
 class PanelAccessible final : public QAccessibleWidget,
                               public ShownText,
                               public QAccessibleValueInterface
 {
 public:
-    PanelAccessible(Panel *panel, const layout::Item &layoutItem)
-        : QAccessibleWidget(panel), item(layoutItem), part(partOf(layoutItem))
-    {
-    }
+    explicit PanelAccessible(Panel *panel) : QAccessibleWidget(panel) { }
 
     QAccessible::Role role() const override
     {
-        switch (part) {
+        switch (part()) {
         case Part::Command:
             return QAccessible::Button;
         case Part::Readout:
@@ -218,6 +261,8 @@ public:
             return QAccessible::Graphic;
         case Part::Caption:
             return QAccessible::StaticText;
+        case Part::Group:
+            return QAccessible::Grouping;
         case Part::Container:
             break;
         }
@@ -231,11 +276,11 @@ public:
         case QAccessible::Name:
             return widget()->accessibleName().isEmpty() ? name() : widget()->accessibleName();
         case QAccessible::Description:
-            return part == Part::Motor ? motorState(*widget()) : item.hintText.toString();
+            return description();
         case QAccessible::Value:
-            if (part == Part::Readout)
+            if (part() == Part::Readout)
                 return shownText();
-            if (part == Part::LevelBar)
+            if (part() == Part::LevelBar)
                 return QString::number(panel()->height());
             return {};
         default:
@@ -246,7 +291,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        if (part == Part::Readout) {
+        if (part() == Part::Readout) {
             // The dose counters are disabled only so that they take no
             // clicks; they are shown like every other readout, and a screen
             // reader must not call them unavailable.
@@ -264,32 +309,36 @@ public:
     // of it, not objects of their own.
     int childCount() const override
     {
-        return part == Part::Motor ? 0 : QAccessibleWidget::childCount();
+        return part() == Part::Motor ? 0 : QAccessibleWidget::childCount();
     }
     QAccessibleInterface *child(int index) const override
     {
-        return part == Part::Motor ? nullptr : QAccessibleWidget::child(index);
+        return part() == Part::Motor ? nullptr : QAccessibleWidget::child(index);
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        return part == Part::Motor ? -1 : QAccessibleWidget::indexOfChild(child);
+        return part() == Part::Motor ? -1 : QAccessibleWidget::indexOfChild(child);
     }
 
     void *interface_cast(QAccessible::InterfaceType t) override
     {
-        if (t == QAccessible::TextInterface && part == Part::Readout)
+        if (t == QAccessible::TextInterface && part() == Part::Readout)
             return static_cast<QAccessibleTextInterface *>(this);
-        if (t == QAccessible::ValueInterface && part == Part::LevelBar)
+        if (t == QAccessible::ValueInterface && part() == Part::LevelBar)
             return static_cast<QAccessibleValueInterface *>(this);
         return QAccessibleWidget::interface_cast(t);
     }
 
-    // Pressing a button is a click, refused while it is inactive.
+    // Pressing a button is a click. The press is offered whatever the
+    // button's state, so that a client finds it from the start; an inactive
+    // button refuses it, as it refuses a click, and its state says it is
+    // disabled.
     QStringList actionNames() const override
     {
-        if (takesClicks() && panel()->isEnabled())
-            return {pressAction()};
-        return QAccessibleWidget::actionNames();
+        QStringList names = QAccessibleWidget::actionNames();
+        if (takesClicks())
+            names.prepend(pressAction());
+        return names;
     }
     void doAction(const QString &actionName) override
     {
@@ -297,6 +346,12 @@ public:
             panel()->click();
         else
             QAccessibleWidget::doAction(actionName);
+    }
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        if (takesClicks() && actionName == pressAction())
+            return {u"Space"_s, u"Return"_s};
+        return QAccessibleWidget::keyBindingsForAction(actionName);
     }
 
     // The level bar: the bunker's level, full at the top of its area.
@@ -311,18 +366,32 @@ protected:
 
 private:
     Panel *panel() const { return static_cast<Panel *>(widget()); }
-    bool clickable() const { return item.event == layout::Event::Click; }
+
+    const layout::Item *layoutItem() const
+    {
+        if (!item) {
+            item = layout::find(widget()->objectName());
+            if (item)
+                itemPart = partOf(*item);
+        }
+        return item;
+    }
+    Part part() const { return layoutItem() ? itemPart : Part::Container; }
+    bool clickable() const { return layoutItem() && layoutItem()->event == layout::Event::Click; }
     bool takesClicks() const
     {
-        return part == Part::Command || (part == Part::Readout && clickable());
+        return part() == Part::Command || (part() == Part::Readout && clickable());
     }
+    QString hint() const { return layoutItem() ? layoutItem()->hintText.toString() : QString(); }
 
     QString name() const
     {
-        switch (part) {
+        switch (part()) {
         case Part::Readout:
         case Part::LevelBar:
-            return headingName(item.name).value_or(QString());
+            return headingName(layoutItem()->name).value_or(QString());
+        case Part::Group:
+            return groupName(layoutItem()->name).value_or(QString());
         case Part::Motor:
             if (const auto *number = widget()->findChild<QLabel *>())
                 return number->text();
@@ -336,8 +405,24 @@ private:
         return {};
     }
 
-    const layout::Item &item;
-    const Part part;
+    // A readout's says what it shows now; a bunker readout's says also what
+    // a press does.
+    QString description() const
+    {
+        switch (part()) {
+        case Part::Motor:
+            return motorState(*widget());
+        case Part::Readout:
+            if (clickable())
+                return readoutSentence(name(), shownText()) + u". "_s + hint();
+            return readoutSentence(name(), shownText());
+        default:
+            return hint();
+        }
+    }
+
+    mutable const layout::Item *item = nullptr;
+    mutable Part itemPart = Part::Container;
 };
 
 // --- Status bar ------------------------------------------------------------
@@ -385,6 +470,8 @@ public:
             return statusLabel(index);
         if (t == QAccessible::Value)
             return shownText();
+        if (t == QAccessible::Description)
+            return readoutSentence(statusLabel(index), shownText());
         return {};
     }
     void setText(QAccessible::Text, const QString &) override { }
@@ -417,7 +504,19 @@ private:
     int index;
 };
 
-// The status bar draws its panels itself; each is a text of its own here.
+// The panels that say something: those laid out with a label (the date and
+// the time). The others stay empty for the whole run.
+std::vector<int> labelledStatusPanels()
+{
+    std::vector<int> labelled;
+    for (int i = 0; i < static_cast<int>(layout::statusPanels().size()); ++i)
+        if (!statusLabel(i).isEmpty())
+            labelled.push_back(i);
+    return labelled;
+}
+
+// The status bar draws its panels itself; each one that says something is a
+// text of its own here.
 // Qt's accessibility cache deletes interfaces through the base class, whose
 // destructor Qt keeps protected and virtual.
 // NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
@@ -425,18 +524,38 @@ class StatusBarAccessible final : public QAccessibleWidget
 {
 public:
     explicit StatusBarAccessible(StatusBar *bar)
-        : QAccessibleWidget(bar, QAccessible::StatusBar) { }
+        : QAccessibleWidget(bar, QAccessible::StatusBar), shownPanels(labelledStatusPanels())
+    {
+    }
 
-    int childCount() const override { return statusBar()->panelCount(); }
+    int childCount() const override { return static_cast<int>(shownPanels.size()); }
     QAccessibleInterface *child(int index) const override
     {
         if (index < 0 || index >= childCount())
             return nullptr;
         if (panelIds.empty())
-            for (int i = 0; i < childCount(); ++i)
+            for (const int panel : shownPanels)
                 panelIds.push_back(QAccessible::registerAccessibleInterface(
-                    new StatusPanelAccessible(statusBar(), i)));
+                    new StatusPanelAccessible(statusBar(), panel)));
         return QAccessible::accessibleInterface(panelIds[static_cast<std::size_t>(index)]);
+    }
+    // The bar as a whole says what its panels say: the date and the time.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Description)
+            return QAccessibleWidget::text(t);
+        QStringList said;
+        for (int i = 0; i < childCount(); ++i)
+            said.append(child(i)->text(QAccessible::Description));
+        return said.join(u", "_s);
+    }
+    // The child that shows the bar's panel `panel`, if one does.
+    QAccessibleInterface *childShowing(int panel) const
+    {
+        const auto at = std::find(shownPanels.begin(), shownPanels.end(), panel);
+        return at == shownPanels.end()
+            ? nullptr
+            : child(static_cast<int>(std::distance(shownPanels.begin(), at)));
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
@@ -458,7 +577,182 @@ protected:
 private:
     StatusBar *statusBar() const { return static_cast<StatusBar *>(widget()); }
 
+    const std::vector<int> shownPanels;
     mutable std::vector<QAccessible::Id> panelIds;
+};
+
+// --- Memos -------------------------------------------------------------------
+
+// The journal and the information memos: editable texts read and edited
+// through the text and editable text interfaces, without their hidden scroll
+// bars and text area as objects of their own. An information memo offers a
+// close action, which closes it as its double-click does.
+class MemoAccessible final : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface
+{
+public:
+    explicit MemoAccessible(Memo *memo) : QAccessibleWidget(memo, QAccessible::EditableText) { }
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.multiLine = true;
+        s.editable = !memo()->isReadOnly();
+        s.readOnly = memo()->isReadOnly();
+        s.selectableText = true;
+        return s;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (t == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (closes())
+            names.append(closeAction());
+        return names;
+    }
+    QString localizedActionName(const QString &actionName) const override
+    {
+        return actionName == closeAction() ? u"Закрыть"_s
+                                           : QAccessibleWidget::localizedActionName(actionName);
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == closeAction() && closes())
+            memo()->requestClose();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        if (actionName == closeAction() && closes())
+            return {u"Escape"_s};
+        return QAccessibleWidget::keyBindingsForAction(actionName);
+    }
+
+    // Text.
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        const QTextCursor cursor = memo()->textCursor();
+        const bool any = selectionIndex == 0 && cursor.hasSelection();
+        *startOffset = any ? cursor.selectionStart() : 0;
+        *endOffset = any ? cursor.selectionEnd() : 0;
+    }
+    int selectionCount() const override { return memo()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex != 0)
+            return;
+        QTextCursor cursor = memo()->textCursor();
+        cursor.clearSelection();
+        memo()->setTextCursor(cursor);
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            memo()->setTextCursor(span(startOffset, endOffset));
+    }
+    int cursorPosition() const override { return memo()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        memo()->setTextCursor(span(position, position));
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        // A line break is a paragraph separator to the document.
+        return span(startOffset, endOffset)
+            .selectedText()
+            .replace(QChar::ParagraphSeparator, u'\n');
+    }
+    int characterCount() const override
+    {
+        return memo()->document()->characterCount() - 1; // less the document's own end
+    }
+    QRect characterRect(int offset) const override
+    {
+        const QTextCursor at = span(offset, offset);
+        QRect r = memo()->cursorRect(at);
+        const QString character = text(offset, offset + 1);
+        r.setWidth(memo()->fontMetrics().horizontalAdvance(character));
+        return r.translated(memo()->viewport()->mapToGlobal(QPoint(0, 0)));
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint inside = memo()->viewport()->mapFromGlobal(point);
+        if (!memo()->viewport()->rect().contains(inside))
+            return -1;
+        return memo()->cursorForPosition(inside).position();
+    }
+    void scrollToSubstring(int startIndex, int) override
+    {
+        const QTextBlock block = memo()->document()->findBlock(clamped(startIndex));
+        memo()->verticalScrollBar()->setValue(block.firstLineNumber());
+    }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = clamped(offset);
+        *endOffset = *startOffset;
+        return {};
+    }
+
+    // Editing, as the operator's typing.
+    void deleteText(int startOffset, int endOffset) override
+    {
+        if (!memo()->isReadOnly())
+            span(startOffset, endOffset).removeSelectedText();
+    }
+    void insertText(int offset, const QString &text) override
+    {
+        if (!memo()->isReadOnly())
+            span(offset, offset).insertText(text);
+    }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        if (!memo()->isReadOnly())
+            span(startOffset, endOffset).insertText(text);
+    }
+
+    static QString closeAction() { return u"Close"_s; }
+
+private:
+    Memo *memo() const { return static_cast<Memo *>(widget()); }
+
+    // Only an information memo closes; the journal stays.
+    bool closes() const
+    {
+        const layout::Item *item = layout::find(memo()->objectName());
+        return item && item->event == layout::Event::DblClick;
+    }
+
+    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+    // The text from one offset to the other; an end of -1 is the end of the
+    // text.
+    QTextCursor span(int startOffset, int endOffset) const
+    {
+        QTextCursor cursor(memo()->document());
+        cursor.setPosition(clamped(startOffset));
+        cursor.setPosition(
+            endOffset < 0 ? characterCount() : clamped(endOffset), QTextCursor::KeepAnchor);
+        return cursor;
+    }
 };
 
 // --- Menu commands ---------------------------------------------------------
@@ -543,8 +837,9 @@ QAccessibleInterface *consoleInterface(const QString &className, QObject *object
         return nullptr;
     }
     if (isClass(className, Panel::staticMetaObject))
-        if (const layout::Item *item = layout::find(object->objectName()))
-            return new PanelAccessible(static_cast<Panel *>(object), *item);
+        return new PanelAccessible(static_cast<Panel *>(object));
+    if (isClass(className, Memo::staticMetaObject))
+        return new MemoAccessible(static_cast<Memo *>(object));
     if (isClass(className, StatusBar::staticMetaObject))
         return new StatusBarAccessible(static_cast<StatusBar *>(object));
     if (isClass(className, Picture::staticMetaObject))
@@ -571,10 +866,11 @@ void announcePanel(
         return;
     const Part part = partOf(*item);
     if (panel.caption() != captionBefore) {
-        if (part == Part::Readout)
+        if (part == Part::Readout) {
             announce(QAccessibleTextUpdateEvent(
                 &panel, 0, spoken(captionBefore), spoken(panel.caption())));
-        else if (part == Part::Command || part == Part::Caption)
+            announce(QAccessibleEvent(&panel, QAccessible::DescriptionChanged));
+        } else if (part == Part::Command || part == Part::Caption)
             announce(QAccessibleEvent(&panel, QAccessible::NameChanged));
     }
     if (part == Part::Readout && item->event == layout::Event::Click
@@ -642,11 +938,22 @@ QString spoken(QStringView caption)
     return out.join(u' ');
 }
 
-void describe(QMainWindow &window)
+void install()
 {
     // Installing it again changes nothing; the application forgets it when
     // it ends.
     QAccessible::installFactory(&consoleInterface);
+}
+
+void describe(QMainWindow &window)
+{
+    install();
+    // The title's leading blanks centre it on the title bar; a screen reader
+    // has no use for them.
+    const QString title = window.windowTitle();
+    const auto firstShown
+        = std::find_if(title.cbegin(), title.cend(), [](QChar c) { return !c.isSpace(); });
+    window.setAccessibleName(title.sliced(std::distance(title.cbegin(), firstShown)));
 
     for (const NamedAfter &n : memoNames) {
         auto *memo = window.findChild<QWidget *>(n.component.toString());
@@ -682,12 +989,15 @@ void announceStatusText(StatusBar &bar, int panel, const QString &before)
 {
     if (!anyoneListening())
         return;
-    QAccessibleInterface *barInterface = QAccessible::queryAccessibleInterface(&bar);
-    QAccessibleInterface *panelInterface = barInterface ? barInterface->child(panel) : nullptr;
+    auto *barInterface
+        = dynamic_cast<StatusBarAccessible *>(QAccessible::queryAccessibleInterface(&bar));
+    QAccessibleInterface *panelInterface
+        = barInterface ? barInterface->childShowing(panel) : nullptr;
     if (!panelInterface)
         return;
     announce(QAccessibleTextUpdateEvent(
         panelInterface, 0, statusValue(before), statusValue(bar.panelText(panel))));
+    announce(QAccessibleEvent(panelInterface, QAccessible::DescriptionChanged));
 }
 
 Announcer installAnnouncer(Announcer a)

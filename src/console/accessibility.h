@@ -5,9 +5,12 @@
 // value, the level bars progress bars, the motors graphics whose description
 // says whether they run, the memos and the journal editable texts, the
 // status bar's panels texts, the menu commands menu items described by their
-// hints. Names and descriptions are the window's own Russian texts, read from
-// the layout table; letter-spaced captions ("П У С К") are given as the words
-// they spell, so that a speech synthesiser says a word, not letters.
+// hints; the dispenser terminals, the dosing panel and the gate panels
+// groups named by their headings; the window named by its title. A readout's
+// description says its heading and the number it shows ("ЦЕМЕНТ: 110,0 кГ"),
+// which is what a screen reader speaks. Names and descriptions are the window's own Russian texts,
+// read from the layout table; letter-spaced captions ("П У С К") are given as the words they spell,
+// so that a speech synthesiser says a word, not letters.
 #pragma once
 
 #include "display.h"
@@ -28,9 +31,14 @@ class StatusBar;
 namespace accessibility
 {
 
-// Installs the accessible interfaces of the console's own widget classes and
-// names the memos, whose interfaces are Qt's own. Call after the window's
-// components are built.
+// Installs the accessible interfaces of the console's own widget classes.
+// Call before the first component is built: Qt keeps the interface it made
+// for a widget for the widget's life, and a widget built disabled already
+// gets one when it is disabled.
+void install();
+
+// Names the window and the memos. Call after the window's components are
+// built.
 void describe(QMainWindow &window);
 
 // A caption as a screen reader should say it: blanks collapsed, letter-spaced

@@ -84,6 +84,7 @@ public:
             if (auto *panel = qobject_cast<Panel *>(widgets.value(item.name.toString())))
                 arrangeChildren(item.name, panel->clientRect());
         stack();
+        orderKeyboardFocus();
     }
 
 private:
@@ -99,6 +100,7 @@ private:
     void createMenuItem(const Item &item);
     void arrangeChildren(QStringView parent, QRect free);
     void stack();
+    void orderKeyboardFocus();
 
     QWidget *parentOf(const Item &item) const
     {
@@ -276,6 +278,53 @@ void Builder::arrangeChildren(QStringView parent, QRect free)
     place(layout::Align::alClient, [&](const Item &) { return free; });
 }
 
+// The order Tab takes through the controls: the dosing panel's commands, the
+// three terminals left to right, each from top to bottom, the two bunker
+// readouts, the information memos and the journal. Disabled and hidden ones
+// are passed over. Only the keyboard focuses a panel: the mouse clicks it
+// without taking the focus from where it is.
+constexpr QStringView keyboardOrder[] = {
+    u"StartingPanel",
+    u"StopPanel",
+    u"MixerBoltInPanel",
+    u"MixerBoltOutPanel",
+    u"CementStartPanel",
+    u"CementTaraPanel",
+    u"CementStopPanel",
+    u"CementBoltInPanel",
+    u"CementBoltOutPanel",
+    u"WaterStartPanel",
+    u"WaterTaraPanel",
+    u"WaterStopPanel",
+    u"WaterBoltInPanel",
+    u"WaterBoltOutPanel",
+    u"InertStartPanel",
+    u"InertTaraPanel",
+    u"InertStopPanel",
+    u"WeightTrnsprtStartPanel",
+    u"WeightTrnsprtStopPanel",
+    u"CmntBunk1LavelPanel",
+    u"CmntBunk2LavelPanel",
+    u"RecipeMemo",
+    u"ParamMemo",
+    u"ReportMemo",
+    u"MemoJournal",
+};
+
+void Builder::orderKeyboardFocus()
+{
+    QWidget *previous = nullptr;
+    for (const QStringView name : keyboardOrder) {
+        QWidget *w = widgets.value(name.toString());
+        Q_ASSERT_X(w, "buildComponents", "every control Tab reaches is laid out");
+        if (qobject_cast<Panel *>(w))
+            w->setFocusPolicy(Qt::TabFocus);
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 void Builder::stack()
 {
     for (const Item &item : layout::components())
@@ -290,6 +339,7 @@ void Builder::stack()
 
 void buildComponents(QMainWindow &window, QWidget &client)
 {
+    accessibility::install();
     Builder(window, client).build();
     accessibility::describe(window);
 }

@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -57,8 +58,12 @@ TFrmMain::TFrmMain(Clock clock, QWidget *parent)
     client->setFixedSize(win.contentWidth, win.contentHeight - (bar ? bar->height : 0));
     scroller->setWidget(client);
     setCentralWidget(scroller);
+    // The diagram holds the focus when the window opens, as a click on it
+    // leaves it; Tab goes only through the controls.
+    scroller->setFocusPolicy(Qt::ClickFocus);
 
     buildComponents(*this, *client);
+    scroller->setFocus();
     findComponents();
     bindEvents();
     FormCreate();
@@ -146,8 +151,11 @@ void TFrmMain::bindEvents()
         } else if (item.event == layout::Event::DblClick) {
             const auto handler = doubleClickHandler(item.name);
             Q_ASSERT_X(handler, "TFrmMain", "every bound double-click has a handler");
-            connect(findChild<Memo *>(name), &Memo::doubleClicked, this,
-                [this, h = *handler] { deliver(h); });
+            // Escape and an assistive technology close the memo as the
+            // double-click does.
+            const auto run = [this, h = *handler] { deliver(h); };
+            connect(findChild<Memo *>(name), &Memo::doubleClicked, this, run);
+            connect(findChild<Memo *>(name), &Memo::closeRequested, this, run);
         } else if (item.event == layout::Event::Timer) {
             connect(timer, &QTimer::timeout, this, &TFrmMain::TimerTimer);
         }
@@ -182,9 +190,27 @@ void TFrmMain::deliver(Handler handler)
     showChanges();
 }
 
+namespace
+{
+
+// The first control after `from` in Tab's order that Tab can stop at now.
+QWidget *nextTabStop(QWidget *from)
+{
+    for (QWidget *w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(w->window()))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
 // After every event: what the core changed, and only that.
 void TFrmMain::showChanges()
 {
+    // A panel that the keyboard focused and the event made inactive hands
+    // the focus on when every panel shows its new state, not while they
+    // change one by one: the common start passes it to the common stop.
+    const QPointer<Panel> focused = qobject_cast<Panel *>(focusWidget());
     const DisplayState::Changes changes = console.takeDisplayChanges();
     for (std::size_t i = 0; i < ComponentCount; ++i)
         if (changes.components.test(i))
@@ -193,6 +219,9 @@ void TFrmMain::showChanges()
         if (changes.statusPanels.test(static_cast<std::size_t>(panel)))
             statusPanels->setPanelText(panel, console.display().statusText(panel));
     showJournal();
+    if (focused && !focused->isEnabled())
+        if (QWidget *next = nextTabStop(focused))
+            next->setFocus(Qt::TabFocusReason);
     if (console.closeRequested() && !std::exchange(closing, true))
         close();
 }

@@ -1,5 +1,7 @@
 #include "memo.h"
 
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -14,6 +16,8 @@ Memo::Memo(QWidget *parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The console's texts hold no tabs; Tab is the keyboard's way on.
+    setTabChangesFocus(true);
     // The text area takes the double-click itself (to select a word); watch
     // it there too.
     viewport()->installEventFilter(this);
@@ -141,6 +145,17 @@ bool Memo::event(QEvent *event)
         return true;
     }
     return QPlainTextEdit::event(event);
+}
+
+// Escape closes a memo that can be closed; elsewhere it is the text box's.
+void Memo::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier
+        && isSignalConnected(QMetaMethod::fromSignal(&Memo::closeRequested))) {
+        requestClose();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 } // namespace rbu::console

@@ -2,6 +2,7 @@
 
 #include "colors.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -41,6 +42,26 @@ QRect drawBevel(QPainter &painter, QRect rect, Bevel bevel, int width)
         rect.adjust(1, 1, -1, -1);
     }
     return rect;
+}
+
+void drawFocusMark(QPainter &painter, const QRect &rect, const QColor &color)
+{
+    // Whole pixels, as the bevels: no line straddles two pixels on a screen
+    // with several device pixels to a pixel.
+    if (!rect.isValid())
+        return;
+    const auto dot = [&](int x, int y) {
+        if ((x - rect.left() + y - rect.top()) % 2 == 0)
+            painter.fillRect(QRect(x, y, 1, 1), color);
+    };
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        dot(x, rect.top());
+        dot(x, rect.bottom());
+    }
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        dot(rect.left(), y);
+        dot(rect.right(), y);
+    }
 }
 
 void drawCaption(
@@ -102,6 +123,10 @@ void Panel::paintEvent(QPaintEvent *)
     QRect inside = drawBevel(painter, rect(), outer, width);
     inside = drawBevel(painter, inside, inner, width);
     painter.fillRect(inside, toQColor(background));
+    // Under the caption, so that it hides none of it. Only the keyboard
+    // gives a panel the focus (Tab), never the mouse.
+    if (hasFocus())
+        drawFocusMark(painter, inside, toQColor(foreground));
     if (text.isEmpty() || !showCaption)
         return;
     painter.setFont(font());
@@ -129,6 +154,21 @@ void Panel::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         pressed = false;
+}
+
+// Space and Enter are the keyboard's click; held down, they click once.
+void Panel::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool plain = !event->modifiers().testAnyFlags(
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!press || !plain) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        click();
 }
 
 } // namespace rbu::console

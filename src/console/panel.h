@@ -3,7 +3,9 @@
 // caption, centred or left-justified inside the bevels. The console uses it
 // for containers, readouts, name plates and command buttons: a command panel
 // reports a click (left button pressed and released over it) while it is
-// enabled; a disabled one gets no mouse events at all.
+// enabled; a disabled one gets no mouse events at all. A command panel given
+// keyboard focus (Tab) is clicked by Space or Enter and shows the focus as a
+// dotted rectangle just inside its bevels, under the caption.
 #pragma once
 
 #include "display.h"
@@ -56,6 +58,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     template <typename T> void change(T &field, const T &value);
@@ -75,6 +78,10 @@ private:
 // inside them. Raised: light top and left, dark bottom and right; lowered the
 // other way round.
 QRect drawBevel(QPainter &painter, QRect rect, Bevel bevel, int width);
+
+// Draws a dotted one-pixel rectangle along the inside of `rect`, every
+// other pixel set, the corners included.
+void drawFocusMark(QPainter &painter, const QRect &rect, const QColor &color);
 
 // Draws a one-line caption across `rect`, vertically centred on it.
 void drawCaption(

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace rbu::console
 {
 
@@ -25,6 +27,8 @@ StatusBar::StatusBar(std::span<const layout::StatusPanel> layoutPanels, Color co
         panels.push_back({p.width, p.alignment, p.text.toString()});
     setSizeGripEnabled(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // What a screen reader calls it; the bar shows no name.
+    setAccessibleName(u"Строка состояния"_s);
 }
 
 QString StatusBar::panelText(int panel) const

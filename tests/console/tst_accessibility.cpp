@@ -16,6 +16,8 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QSet>
 #include <QTest>
@@ -30,6 +32,7 @@ using namespace rbu::console;
 using rbu::test::WindowFixture;
 
 Q_DECLARE_METATYPE(QAccessible::Role)
+Q_DECLARE_METATYPE(Qt::Key)
 
 namespace
 {
@@ -132,8 +135,50 @@ private slots:
     void menuCommands_data();
     void menuCommands();
     void treeReachesCommandPanels();
+    void panelAskedForBeforeItIsNamed();
+    void windowNamedByItsTitle();
+    void memoCloseAction_data();
+    void memoCloseAction();
+    void memoTextThroughItsInterface();
+    void tabGoesThroughControlsInReadingOrder();
+    void keysPressTheFocusedPanel_data();
+    void keysPressTheFocusedPanel();
+    void disabledPanelRefusesKeys();
+    void focusMarkShowsOnlyAfterAKey();
+    void mouseLeavesNoFocusMark();
+    void tabLeavesMemos_data();
+    void tabLeavesMemos();
+    void escapeClosesFocusedMemo_data();
+    void escapeClosesFocusedMemo();
+    void manualDoseAndBatchByKeyboard();
 
 private:
+    // The window on the screen and active, so that keys reach it.
+    [[nodiscard]] bool showActive()
+    {
+        if (!fixture->showWholeDiagram())
+            return false;
+        fixture->window().activateWindow();
+        return QTest::qWaitForWindowActive(&fixture->window());
+    }
+    static QString focused()
+    {
+        const QWidget *w = QApplication::focusWidget();
+        return w ? w->objectName() : QString();
+    }
+    static void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+    }
+    // Tab until the focus is on `name`, as an operator would; false if it
+    // never gets there.
+    [[nodiscard]] static bool tabTo(const QString &name)
+    {
+        for (int i = 0; i < 40 && focused() != name; ++i)
+            key(Qt::Key_Tab);
+        return focused() == name;
+    }
+
     QAccessibleInterface *iface(const QString &name) const
     {
         QObject *object = fixture->find<QObject>(name);
@@ -188,27 +233,41 @@ void Accessibility::componentsDescribed_data()
     row("StopCyclePanel", R::Button, u"Стоп очередной замес"_s, u"Прервать цикл"_s);
     row("WeightTrnsprtStopPanel", R::Button, u"СТОП"_s, u"Выкл.Весовой Транс-р"_s);
     row("MixerBoltInPanel", R::Button, u"Открыть"_s, u"Открыть ЗАДВИЖКУ смесителя"_s);
-    row("CementWeightPanel", R::StaticText, u"ЦЕМЕНТ"_s, QString());
-    row("WaterWeightPanel", R::StaticText, u"ВОДА, ДОБАВКИ"_s, QString());
-    row("WeightTrnsprtPanel", R::StaticText, u"Транспортер весов"_s, QString());
-    row("CementPlumpPanel", R::StaticText, u"Цемент, Отвесов"_s, QString());
-    row("InertPlumpPanel", R::StaticText, u"Щебень / Песок, Отвесов"_s, QString());
-    row("PlumpSumPanel", R::StaticText, u"Отгружено замесов"_s, QString());
-    row("SumPlumpPanel", R::StaticText, u"Загружено отвесов"_s, QString());
-    row("RegimPanel", R::StaticText, u"Режим"_s, QString());
-    row("CmntBunk1LavelPanel", R::Button, u"цемент 1"_s, u"Переход на бункер ЦЕМЕНТ 2"_s);
-    row("CmntBunk2LavelPanel", R::Button, u"цемент 2"_s, u"Переход на бункер ЦЕМЕНТ 1"_s);
+    // A readout's description says its name and what it shows; %1 stands
+    // for a level as the locale writes it.
+    row("CementWeightPanel", R::StaticText, u"ЦЕМЕНТ"_s, u"ЦЕМЕНТ: 0 кГ"_s);
+    row("WaterWeightPanel", R::StaticText, u"ВОДА, ДОБАВКИ"_s, u"ВОДА, ДОБАВКИ: 0 кГ"_s);
+    row("WeightTrnsprtPanel", R::StaticText, u"Транспортер весов"_s, u"Транспортер весов: 0 кГ"_s);
+    row("CementPlumpPanel", R::StaticText, u"Цемент, Отвесов"_s, u"Цемент, Отвесов: 0"_s);
+    row("WaterPlumpPanel", R::StaticText, u"Вода / Добавки, Отвесов"_s,
+        u"Вода / Добавки, Отвесов: 0"_s);
+    row("InertPlumpPanel", R::StaticText, u"Щебень / Песок, Отвесов"_s,
+        u"Щебень / Песок, Отвесов: 0"_s);
+    row("PlumpSumPanel", R::StaticText, u"Отгружено замесов"_s, u"Отгружено замесов: 0"_s);
+    row("SumPlumpPanel", R::StaticText, u"Загружено отвесов"_s, u"Загружено отвесов: 0"_s);
+    row("RegimPanel", R::StaticText, u"Режим"_s, u"РУЧНОЙ Режим"_s);
+    row("CmntBunk1LavelPanel", R::Button, u"цемент 1"_s,
+        u"цемент 1: %1. Переход на бункер ЦЕМЕНТ 2"_s);
+    row("CmntBunk2LavelPanel", R::Button, u"цемент 2"_s,
+        u"цемент 2: %1. Переход на бункер ЦЕМЕНТ 1"_s);
     row("CementCmpnt1Panel", R::ProgressBar, u"цемент 1"_s, QString());
     row("MotorM4Panel", R::Graphic, u"M4"_s, u"работает"_s);
     row("MotorM1Panel", R::Graphic, u"M1"_s, u"остановлен"_s);
     row("CementHeadPanel", R::StaticText, u"Цемент"_s, QString());
     row("CementWghtHeadPanel", R::StaticText, u"ЦЕМЕНТ"_s, QString());
     row("NameRecipePanel", R::StaticText, u"Загружен рецепт : ПРОБА 1"_s, QString());
-    row("TrmnlCementPanel", R::Pane, QString(), QString());
+    row("DosatorPanel", R::Grouping, u"Панель управления"_s, QString());
+    row("TrmnlCementPanel", R::Grouping, u"Цемент"_s, QString());
+    row("TrmnlWaterPanel", R::Grouping, u"Вода / Добавки"_s, QString());
+    row("TrmnlInertPanel", R::Grouping, u"Щебень / Песок"_s, QString());
+    row("MixerBoltPanel", R::Grouping, u"Задвижка смесителя"_s, QString());
+    row("CementBoltPanel", R::Grouping, u"Задвижка Цемента"_s, QString());
+    row("WeighTrmnlTrnsprtPanel", R::Grouping, u"Транспортер весов"_s, QString());
+    row("CementBunkPanel", R::Pane, QString(), QString());
     row("RecipeMemo", R::EditableText, u"Рецепты"_s, u"Работа с РЕЦЕПТАМИ"_s);
     row("ReportMemo", R::EditableText, u"Отчеты"_s, u"Просмотр ОТЧЕТОВ"_s);
     row("MemoJournal", R::EditableText, u"Оперативный журнал"_s, QString());
-    row("StatusBar", R::StatusBar, QString(), QString());
+    row("StatusBar", R::StatusBar, u"Строка состояния"_s, u"Сегодня: 07.07.07, Время: 20:15:00"_s);
 }
 
 void Accessibility::componentsDescribed()
@@ -222,6 +281,9 @@ void Accessibility::componentsDescribed()
     QVERIFY(i->isValid());
     QCOMPARE(i->role(), role);
     QCOMPARE(i->text(QAccessible::Name), name);
+    if (description.contains(u"%1"))
+        description
+            = description.arg(accessibility::spoken(fixture->find<Panel>(component)->caption()));
     QCOMPARE(i->text(QAccessible::Description), description);
 }
 
@@ -239,6 +301,9 @@ void Accessibility::commandPanelsAreButtons()
         QVERIFY2(!i->text(QAccessible::Name).isEmpty(), qPrintable(item.name.toString()));
         QCOMPARE(i->text(QAccessible::Description), item.hintText.toString());
         QCOMPARE(i->state().disabled, !item.enabled);
+        QVERIFY2(i->actionInterface(), qPrintable(item.name.toString()));
+        QVERIFY(i->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
         ++buttons;
     }
     // Five on each terminal, the common start and stop, the mixer gate's pair.
@@ -246,27 +311,31 @@ void Accessibility::commandPanelsAreButtons()
 }
 
 // The common start makes the common stop active and the start panels
-// inactive; the interfaces say so, and a press is offered only while active.
+// inactive; the interfaces say so. The press stays on offer either way: an
+// inactive button refuses it.
 void Accessibility::panelStateFollowsCore()
 {
     QAccessibleInterface *stop = iface(u"StopPanel"_s);
     QAccessibleInterface *start = iface(u"CementStartPanel"_s);
+    const QString press = QAccessibleActionInterface::pressAction();
     QVERIFY(stop->state().disabled);
     QVERIFY(!start->state().disabled);
-    QVERIFY(!stop->actionInterface()->actionNames().contains(
-        QAccessibleActionInterface::pressAction()));
-    QVERIFY(start->actionInterface()->actionNames().contains(
-        QAccessibleActionInterface::pressAction()));
+    QVERIFY(stop->actionInterface()->actionNames().contains(press));
+    QVERIFY(start->actionInterface()->actionNames().contains(press));
+    const QString journal = fixture->journalText();
+    stop->actionInterface()->doAction(press);
+    QCOMPARE(fixture->journalText(), journal);
+    QVERIFY(!fixture->core().state().AutoRegim);
 
     fixture->click(u"StartingPanel"_s);
     QVERIFY(!stop->state().disabled);
     QVERIFY(start->state().disabled);
-    QVERIFY(
-        stop->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
-    QVERIFY(!start->actionInterface()->actionNames().contains(
-        QAccessibleActionInterface::pressAction()));
+    QVERIFY(stop->actionInterface()->actionNames().contains(press));
+    QVERIFY(start->actionInterface()->actionNames().contains(press));
 
-    fixture->click(u"StopPanel"_s);
+    stop->actionInterface()->doAction(press);
+    QVERIFY(!fixture->core().state().AutoRegim);
+    QVERIFY(fixture->journalText().contains(u"Нажата кнопка ОБЩИЙ СТОП !"_s));
     QVERIFY(stop->state().disabled);
     QVERIFY(!start->state().disabled);
 }
@@ -311,6 +380,9 @@ void Accessibility::readoutValueFollowsTicks()
     QCOMPARE(updates.front().textRemoved, atStart);
     QCOMPARE(updates.back().textInserted, filling);
     QVERIFY(announcedFor(panel, QAccessible::NameChanged).empty());
+    // What a screen reader speaks: the name and the weight.
+    QCOMPARE(readout->text(QAccessible::Description), u"ЦЕМЕНТ: "_s + filling);
+    QCOMPARE(announcedFor(panel, QAccessible::DescriptionChanged).size(), 3u);
 }
 
 void Accessibility::modeLineKeepsItsName()
@@ -323,6 +395,9 @@ void Accessibility::modeLineKeepsItsName()
     const auto updates = announcedFor(fixture->find(u"RegimPanel"_s), QAccessible::TextUpdated);
     QCOMPARE(updates.size(), 1u);
     QCOMPARE(updates.front().textInserted, u"Режим ДОЗИРОВАНИЯ"_s);
+    QCOMPARE(mode->text(QAccessible::Description), u"Режим ДОЗИРОВАНИЯ"_s);
+    QCOMPARE(
+        announcedFor(fixture->find(u"RegimPanel"_s), QAccessible::DescriptionChanged).size(), 1u);
 }
 
 // Bunker 2 refills a step a tick: its bar's value rises with it.
@@ -384,18 +459,18 @@ void Accessibility::selectedBunkerIsChecked()
 // the clock.
 void Accessibility::statusBarPanels()
 {
-    auto *bar = fixture->find<StatusBar>(u"StatusBar"_s);
     QAccessibleInterface *i = iface(u"StatusBar"_s);
-    QCOMPARE(i->childCount(), bar->panelCount());
-    QAccessibleInterface *date = i->child(4);
-    QAccessibleInterface *time = i->child(5);
+    // The four panels that stay empty are no objects of their own.
+    QCOMPARE(i->childCount(), 2);
+    QAccessibleInterface *date = i->child(0);
+    QAccessibleInterface *time = i->child(1);
     QVERIFY(date && time);
+    QVERIFY(!i->child(2));
     QCOMPARE(date->text(QAccessible::Name), u"Сегодня"_s);
     QCOMPARE(time->text(QAccessible::Name), u"Время"_s);
     QCOMPARE(time->role(), QAccessible::StaticText);
     QCOMPARE(time->parent(), i);
-    QCOMPARE(i->indexOfChild(time), 5);
-    QCOMPARE(i->child(0)->text(QAccessible::Name), QString());
+    QCOMPARE(i->indexOfChild(time), 1);
 
     fixture->tick();
     const QString first = time->text(QAccessible::Value);
@@ -405,6 +480,8 @@ void Accessibility::statusBarPanels()
     QCOMPARE(time->text(QAccessible::Name), u"Время"_s);
     QCOMPARE(time->textInterface()->text(0, time->textInterface()->characterCount()),
         time->text(QAccessible::Value));
+    QCOMPARE(time->text(QAccessible::Description), u"Время: "_s + time->text(QAccessible::Value));
+    QVERIFY(i->text(QAccessible::Description).endsWith(time->text(QAccessible::Description)));
     bool announced = false;
     for (const Announcement &a : announcements())
         announced = announced
@@ -494,6 +571,318 @@ void Accessibility::treeReachesCommandPanels()
         QStringList({u"CementStartPanel"_s, u"InertStartPanel"_s, u"WaterStartPanel"_s,
             u"WeightTrnsprtStartPanel"_s}));
     QCOMPARE(descriptions.size(), starts.size());
+}
+
+// Qt may ask for a panel's interface while the panel is still being built,
+// before it has its name (a widget built disabled announces that at once).
+// The interface it gets then is the console's, and it knows the panel once
+// the panel is named.
+void Accessibility::panelAskedForBeforeItIsNamed()
+{
+    Panel panel;
+    panel.setEnabled(false);
+    QAccessibleInterface *early = QAccessible::queryAccessibleInterface(&panel);
+    panel.setObjectName(u"StopPanel"_s);
+    panel.setCaption(u"ОБЩИЙ  С Т О П"_s);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&panel), early);
+    QCOMPARE(early->role(), QAccessible::Button);
+    QCOMPARE(early->text(QAccessible::Name), u"ОБЩИЙ СТОП"_s);
+    QCOMPARE(early->text(QAccessible::Description), u"Прервать Дозирование"_s);
+    QVERIFY(early->state().disabled);
+    QVERIFY(early->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+}
+
+void Accessibility::windowNamedByItsTitle()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(&fixture->window());
+    QCOMPARE(window->text(QAccessible::Name), u"= РаствороБетонный  узел ="_s);
+    // The title bar still shows the title as laid out.
+    QCOMPARE(fixture->window().windowTitle(), QString(77, u' ') + u"= РаствороБетонный  узел ="_s);
+}
+
+void Accessibility::memoCloseAction_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("memo");
+    QTest::newRow("recipes") << u"RecipeItemMenu"_s << u"RecipeMemo"_s;
+    QTest::newRow("parameters") << u"ParamItemMenu"_s << u"ParamMemo"_s;
+    QTest::newRow("reports") << u"ReportItemMenu"_s << u"ReportMemo"_s;
+}
+
+// An information memo closes through its interface as by its double-click;
+// the journal offers no close.
+void Accessibility::memoCloseAction()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, memo);
+    const QString close = u"Close"_s;
+    QAccessibleInterface *journal = iface(u"MemoJournal"_s);
+    QVERIFY(!journal->actionInterface()->actionNames().contains(close));
+
+    fixture->window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture->window()));
+    QVERIFY(fixture->window().click(item));
+    QWidget *shown = fixture->find(memo);
+    QVERIFY(shown->isVisible());
+    QAccessibleInterface *i = iface(memo);
+    QVERIFY(i->actionInterface()->actionNames().contains(close));
+    QCOMPARE(i->actionInterface()->localizedActionName(close), u"Закрыть"_s);
+    i->actionInterface()->doAction(close);
+    QVERIFY(!shown->isVisible());
+    QVERIFY(i->state().invisible);
+    QCOMPARE(fixture->journalText(), QString()); // no journal line, as the double-click
+}
+
+// A client reads the journal and an information memo as text, line breaks
+// included, and edits a memo as the operator would type.
+void Accessibility::memoTextThroughItsInterface()
+{
+    fixture->click(u"StartingPanel"_s);
+    QAccessibleInterface *journal = iface(u"MemoJournal"_s);
+    QAccessibleTextInterface *text = journal->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), fixture->journalText().size());
+    QCOMPARE(text->text(0, text->characterCount()), fixture->journalText());
+    QVERIFY(text->text(0, -1).contains(u"Нажата кнопка ОБЩИЙ ПУСК.\n"_s));
+    QCOMPARE(journal->childCount(), 0);
+    QVERIFY(journal->state().multiLine);
+    QVERIFY(journal->state().editable);
+
+    auto *recipe = fixture->find<Memo>(u"RecipeMemo"_s);
+    QAccessibleInterface *memo = iface(u"RecipeMemo"_s);
+    QVERIFY(memo->editableTextInterface());
+    memo->editableTextInterface()->insertText(0, u"ПРОБА "_s);
+    QVERIFY(recipe->toPlainText().startsWith(u"ПРОБА          = Функция меню"_s));
+    QCOMPARE(memo->textInterface()->text(0, 5), u"ПРОБА"_s);
+}
+
+// From the diagram, which holds the focus when the window opens, Tab goes
+// through the active command panels in reading order, the bunker readouts
+// and the journal, and round again; Shift+Tab goes back.
+void Accessibility::tabGoesThroughControlsInReadingOrder()
+{
+    QVERIFY(showActive());
+    QCOMPARE(focused(), u"ClientScrollArea"_s);
+    const QStringList order{u"StartingPanel"_s, u"MixerBoltInPanel"_s, u"CementStartPanel"_s,
+        u"CementBoltInPanel"_s, u"WaterStartPanel"_s, u"WaterBoltInPanel"_s, u"InertStartPanel"_s,
+        u"WeightTrnsprtStartPanel"_s, u"CmntBunk1LavelPanel"_s, u"CmntBunk2LavelPanel"_s,
+        u"MemoJournal"_s, u"StartingPanel"_s};
+    QStringList forward;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        key(Qt::Key_Tab);
+        forward.append(focused());
+    }
+    QCOMPARE(forward, order);
+    QStringList back;
+    for (qsizetype i = 0; i < order.size() - 1; ++i) {
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        back.append(focused());
+    }
+    QStringList reversed(order.rbegin() + 1, order.rend());
+    QCOMPARE(back, reversed);
+
+    // In the automatic cycle the common stop is the only active command of
+    // the dosing panel.
+    fixture->click(u"StartingPanel"_s);
+    QVERIFY(tabTo(u"MemoJournal"_s));
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), u"StopPanel"_s);
+}
+
+void Accessibility::keysPressTheFocusedPanel_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("space") << Qt::Key_Space << Qt::KeyboardModifiers();
+    QTest::newRow("return") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::newRow("keypad enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+void Accessibility::keysPressTheFocusedPanel()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QVERIFY(showActive());
+    QVERIFY(tabTo(u"StartingPanel"_s));
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    QVERIFY(fixture->core().state().AutoRegim);
+    QVERIFY(fixture->journalText().contains(u"Нажата кнопка ОБЩИЙ ПУСК."_s));
+    // The pressed panel is inactive now; the focus went on to the next
+    // active one.
+    QCOMPARE(focused(), u"StopPanel"_s);
+
+    // The same key on the common stop ends the cycle; the key held down
+    // (repeated by the keyboard) presses nothing more.
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    QVERIFY(!fixture->core().state().AutoRegim);
+    const QString once = fixture->journalText();
+    QVERIFY(once.contains(u"Нажата кнопка ОБЩИЙ СТОП !"_s));
+    QKeyEvent repeat(QEvent::KeyPress, key, modifiers, QString(), true);
+    QApplication::sendEvent(fixture->find(u"StartingPanel"_s), &repeat);
+    QCOMPARE(fixture->journalText(), once);
+    QVERIFY(!fixture->core().state().AutoRegim);
+}
+
+// A disabled panel takes no keys, as it takes no clicks.
+void Accessibility::disabledPanelRefusesKeys()
+{
+    QVERIFY(showActive());
+    auto *stop = fixture->find<Panel>(u"StopPanel"_s);
+    QVERIFY(!stop->isEnabled());
+    stop->setFocus(Qt::TabFocusReason);
+    QVERIFY(!stop->hasFocus());
+    QTest::keyClick(stop, Qt::Key_Space);
+    QTest::keyClick(stop, Qt::Key_Return);
+    QCOMPARE(fixture->journalText(), QString());
+}
+
+// The focus mark: none on the first frame or after clicks; once Tab has
+// put the focus on a panel, a dotted ring inside its bevels, under the
+// caption (every pixel the caption draws in full stays), and gone again when
+// the focus moves on.
+void Accessibility::focusMarkShowsOnlyAfterAKey()
+{
+    QVERIFY(showActive());
+    auto *panel = fixture->find<Panel>(u"StartingPanel"_s);
+    const QImage unfocused = panel->grab().toImage();
+    fixture->click(u"CementStartPanel"_s);
+    fixture->click(u"CementStopPanel"_s);
+    QVERIFY(!qobject_cast<Panel *>(QApplication::focusWidget()));
+    QCOMPARE(panel->grab().toImage(), unfocused);
+
+    QVERIFY(tabTo(u"StartingPanel"_s));
+    const QImage marked = panel->grab().toImage();
+    QCOMPARE(marked.size(), unfocused.size());
+    const QRect inside = panel->clientRect();
+    const QRgb background = rbu::test::rgb(panel->color());
+    const QRgb ink = rbu::test::rgb(panel->fontColor());
+    int dots = 0;
+    for (int y = 0; y < marked.height(); ++y) {
+        for (int x = 0; x < marked.width(); ++x) {
+            if (unfocused.pixel(x, y) == ink)
+                QCOMPARE(marked.pixel(x, y), ink);
+            if (marked.pixel(x, y) == unfocused.pixel(x, y))
+                continue;
+            const bool onRing = inside.contains(x, y)
+                && (x == inside.left() || x == inside.right() || y == inside.top()
+                    || y == inside.bottom());
+            QVERIFY2(onRing, qPrintable(u"changed at %1,%2"_s.arg(x).arg(y)));
+            if (unfocused.pixel(x, y) == background)
+                ++dots;
+        }
+    }
+    // Every other pixel of the ring, less what the caption covers.
+    QVERIFY2(dots > inside.width(), qPrintable(QString::number(dots)));
+
+    key(Qt::Key_Tab);
+    QCOMPARE(panel->grab().toImage(), unfocused);
+}
+
+// An information memo clicked into takes the focus; closed by its
+// double-click, it leaves the focus to the journal, never to a panel.
+void Accessibility::mouseLeavesNoFocusMark()
+{
+    QVERIFY(showActive());
+    fixture->clickMenu(u"ReportItemMenu"_s);
+    auto *memo = fixture->find<Memo>(u"ReportMemo"_s);
+    QVERIFY(memo->isVisible());
+    const QPoint onMemo = fixture->centreOf(u"ReportMemo"_s);
+    fixture->clickAt(onMemo);
+    QVERIFY(memo->hasFocus());
+    fixture->doubleClickAt(onMemo);
+    QVERIFY(!memo->isVisible());
+    QVERIFY(!qobject_cast<Panel *>(QApplication::focusWidget()));
+}
+
+void Accessibility::tabLeavesMemos_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("journal") << u"MemoJournal"_s << QString();
+    QTest::newRow("recipes") << u"RecipeMemo"_s << u"RecipeItemMenu"_s;
+    QTest::newRow("reports") << u"ReportMemo"_s << u"ReportItemMenu"_s;
+}
+
+// Tab moves on from a memo instead of typing a tab into it.
+void Accessibility::tabLeavesMemos()
+{
+    QFETCH(QString, memo);
+    QFETCH(QString, item);
+    QVERIFY(showActive());
+    if (!item.isEmpty())
+        QVERIFY(fixture->window().click(item));
+    auto *box = fixture->find<Memo>(memo);
+    const QString text = box->toPlainText();
+    QVERIFY(tabTo(memo));
+    key(Qt::Key_Tab);
+    QVERIFY(!box->hasFocus());
+    QCOMPARE(box->toPlainText(), text);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(box->hasFocus());
+    QCOMPARE(box->toPlainText(), text);
+}
+
+void Accessibility::escapeClosesFocusedMemo_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("memo");
+    QTest::newRow("recipes") << u"RecipeItemMenu"_s << u"RecipeMemo"_s;
+    QTest::newRow("parameters") << u"ParamItemMenu"_s << u"ParamMemo"_s;
+    QTest::newRow("reports") << u"ReportItemMenu"_s << u"ReportMemo"_s;
+}
+
+// Escape closes the memo that has the focus, and only that one; the
+// journal stays whatever Escape does.
+void Accessibility::escapeClosesFocusedMemo()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, memo);
+    QVERIFY(showActive());
+    for (const QString &menu : {u"RecipeItemMenu"_s, u"ParamItemMenu"_s, u"ReportItemMenu"_s})
+        QVERIFY(fixture->window().click(menu));
+    QVERIFY(tabTo(memo));
+    key(Qt::Key_Escape);
+    for (const QString &other : {u"RecipeMemo"_s, u"ParamMemo"_s, u"ReportMemo"_s})
+        QCOMPARE(fixture->find(other)->isVisible(), other != memo);
+    QVERIFY(!qobject_cast<Panel *>(QApplication::focusWidget()));
+
+    QVERIFY(tabTo(u"MemoJournal"_s));
+    key(Qt::Key_Escape);
+    QVERIFY(fixture->find(u"MemoJournal"_s)->isVisible());
+    QVERIFY(fixture->find(u"MemoJournal"_s)->hasFocus());
+}
+
+// The whole console without a mouse: a manual cement dose (start, stop,
+// open and close the gate) and an automatic batch started and stopped.
+void Accessibility::manualDoseAndBatchByKeyboard()
+{
+    QVERIFY(showActive());
+    const auto press = [](const QString &name) {
+        if (!tabTo(name))
+            return false;
+        key(Qt::Key_Space);
+        return true;
+    };
+    QVERIFY(press(u"CementStartPanel"_s));
+    QVERIFY(fixture->core().state().Dosing[CementChannel]);
+    fixture->tick(3);
+    QVERIFY(press(u"CementStopPanel"_s));
+    QVERIFY(!fixture->core().state().Dosing[CementChannel]);
+    QVERIFY(press(u"CementBoltInPanel"_s));
+    fixture->tick(2);
+    QVERIFY(press(u"CementBoltOutPanel"_s));
+    for (const QString &line :
+        {u"Вкл. терминал ЦЕМЕНТ (руч.режим)"_s, u"Откл. терминал ЦЕМЕНТ (руч.режим)"_s})
+        QVERIFY2(fixture->journalText().contains(line), qPrintable(line));
+    QVERIFY(fixture->find(u"CementBoltInPanel"_s)->isEnabled());
+
+    QVERIFY(press(u"StartingPanel"_s));
+    QVERIFY(fixture->core().state().AutoRegim);
+    fixture->tick(5);
+    QVERIFY(press(u"StopPanel"_s));
+    QVERIFY(!fixture->core().state().AutoRegim);
+    QVERIFY(fixture->journalText().contains(u"Нажата кнопка ОБЩИЙ СТОП !"_s));
 }
 
 QTEST_MAIN(Accessibility)

@@ -594,7 +594,12 @@ void WindowLayout::panelLook()
     QVERIFY(panel->font().bold());
     QCOMPARE(panel->fontColor(), look.fontColor);
     QCOMPARE(panel->alignment(), look.alignment);
-    QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+    // A click never takes the focus; only Tab gives it, and only to a panel
+    // that takes clicks.
+    const layout::Item *item = layout::find(text(look.name));
+    QVERIFY(item);
+    QCOMPARE(
+        panel->focusPolicy(), item->event == layout::Event::Click ? Qt::TabFocus : Qt::NoFocus);
 }
 
 // Every caption that shows must show whole: its width within the space

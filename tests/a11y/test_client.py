@@ -1,0 +1,315 @@
+"""The console driven from outside as a screen reader or a UI automation tool
+drives it: over the accessibility bus through pyatspi, and with keys typed on
+the X server (xdotool), never with the mouse. Run by CTest inside
+tests/a11y/session.sh:
+
+    tests/a11y/session.sh /usr/bin/python3 -B tests/a11y/test_client.py build/src/console/rbu-console
+"""
+
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+import pyatspi
+from gi.repository import GLib
+
+import consoleclient as cc
+
+CONSOLE = None  # the console's binary, from the command line
+
+# The command panels by the group that holds them, top to bottom; the gate
+# panels are groups of their own inside the terminals and the dosing panel.
+COMMANDS = {
+    "Панель управления": ["ОБЩИЙ ПУСК", "Стоп очередной замес", "ОБЩИЙ СТОП"],
+    "Задвижка смесителя": ["Открыть", "Закрыть"],
+    "Цемент": ["ПУСК", "ТАРА", "СТОП"],
+    "Задвижка Цемента": ["Открыть", "Закрыть"],
+    "Вода / Добавки": ["ПУСК", "ТАРА", "СТОП"],
+    "Задв.Воды/Добавок": ["Открыть", "Закрыть"],
+    "Щебень / Песок": ["ПУСК", "ТАРА", "СТОП"],
+    "Транспортер весов": ["ПУСК", "СТОП"],
+}
+ACTIVE_AT_START = {"ОБЩИЙ ПУСК", "ПУСК", "Открыть"}
+JOURNAL = "Оперативный журнал"
+
+
+def is_enabled(accessible):
+    return cc.states(accessible).contains(pyatspi.STATE_ENABLED)
+
+
+def is_showing(accessible):
+    return cc.states(accessible).contains(pyatspi.STATE_SHOWING)
+
+
+def has_focus(accessible):
+    return cc.states(accessible).contains(pyatspi.STATE_FOCUSED)
+
+
+class ConsoleFromOutside(unittest.TestCase):
+    def setUp(self):
+        self.console = cc.Console(CONSOLE)
+        self.addCleanup(self.console.close)
+
+    # --- finding things ------------------------------------------------------
+
+    def group(self, name):
+        return self.console.find(
+            lambda a: cc.role(a) == pyatspi.ROLE_PANEL and cc.name(a) == name, f"the group {name!r}"
+        )
+
+    def buttons_in(self, group):
+        """The push buttons directly in a group, in its order."""
+        return [a for a in cc.children(group) if cc.role(a) == pyatspi.ROLE_PUSH_BUTTON]
+
+    def command(self, group_name, name):
+        found = [b for b in self.buttons_in(self.group(group_name)) if cc.name(b) == name]
+        self.assertEqual(len(found), 1, f"{name!r} in {group_name!r}")
+        return found[0]
+
+    def journal(self):
+        return self.console.find(
+            lambda a: cc.role(a) == pyatspi.ROLE_TEXT and cc.name(a) == JOURNAL, "the journal"
+        )
+
+    def journal_text(self):
+        return cc.text(self.journal())
+
+    def wait_for_journal(self, line, times=1):
+        return cc.wait_for(
+            f"{line!r} in the journal {times} time(s)",
+            lambda: self.journal_text().count(line) >= times,
+            timeout=10,
+        )
+
+    def readout(self, name):
+        """A readout, not the name plate of the same name: it says a value."""
+        return self.console.find(
+            lambda a: cc.role(a) == pyatspi.ROLE_LABEL and cc.name(a) == name and cc.description(a),
+            f"the readout {name!r}",
+        )
+
+    def focused(self):
+        return next((a for a in self.console.objects() if has_focus(a)), None)
+
+    def memo(self, name):
+        return self.console.find(
+            lambda a: cc.role(a) == pyatspi.ROLE_TEXT and cc.name(a) == name, f"the memo {name!r}"
+        )
+
+    def menu_item(self, name):
+        return self.console.find(
+            lambda a: cc.role(a) == pyatspi.ROLE_MENU_ITEM and cc.name(a) == name, f"the menu item {name!r}"
+        )
+
+    # --- the keyboard ------------------------------------------------------------
+
+    def keyboard_to_console(self):
+        windows = subprocess.run(
+            ["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(self.console.process.pid)],
+            capture_output=True, text=True, timeout=20, check=True,
+        ).stdout.split()
+        self.assertTrue(windows)
+        for window in windows:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=20, check=True)
+        cc.wait_for("the window active", lambda: cc.states(self.console.window).contains(pyatspi.STATE_ACTIVE))
+
+    def key(self, *keys):
+        for k in keys:
+            subprocess.run(["xdotool", "key", "--delay", "50", k], timeout=20, check=True)
+
+    def where(self):
+        """Where the focus is: the focused object's path from the window."""
+        focus = self.focused()
+        path = []
+        while focus is not None and cc.role(focus) != pyatspi.ROLE_FRAME:
+            path.insert(0, focus.getIndexInParent())
+            focus = focus.parent
+        return tuple(path)
+
+    def tab_until(self, wanted, what, limit=30):
+        """Tab, one key at a time and each time until the console has moved
+        the focus, until wanted(focused object) holds; that object."""
+        for _ in range(limit):
+            focus = self.focused()
+            if focus is not None and wanted(focus):
+                return focus
+            before = self.where()
+            self.key("Tab")
+            cc.wait_for(f"the focus to move on from {before}", lambda: self.where() != before, timeout=10)
+        self.fail(f"Tab never reached {what}")
+
+    def tab_to(self, group_name, name):
+        """Tab to the command `name` of the group; the command as the bus
+        shows it."""
+        return self.tab_until(
+            lambda f: cc.name(f) == name and cc.name(f.parent) == group_name,
+            f"{name!r} of {group_name!r}",
+        )
+
+    # --- the tests -----------------------------------------------------------------
+
+    def test_every_control_found_by_name(self):
+        found = 0
+        for group_name, names in COMMANDS.items():
+            buttons = self.buttons_in(self.group(group_name))
+            self.assertEqual([cc.name(b) for b in buttons], names, group_name)
+            for button in buttons:
+                self.assertIn("Press", cc.actions(button), cc.name(button))
+                self.assertEqual(
+                    is_enabled(button), cc.name(button) in ACTIVE_AT_START,
+                    f"{cc.name(button)!r} of {group_name!r}",
+                )
+                found += 1
+        self.assertEqual(found, 20)  # 19 commands and the stop of the current batch
+        for bunker in ("цемент 1", "цемент 2"):
+            readout = self.console.find(
+                lambda a, b=bunker: cc.role(a) == pyatspi.ROLE_PUSH_BUTTON and cc.name(a) == b, bunker
+            )
+            self.assertIn("Press", cc.actions(readout))
+            self.assertRegex(cc.description(readout), rf"^{bunker}: .*%\. Переход на бункер")
+        self.assertEqual(cc.name(self.console.window), "= РаствороБетонный  узел =")
+        # Nothing of the console's that acts or shows something goes without
+        # a name (the scroll area around the diagram and its scroll bars are
+        # Qt's own).
+        named_roles = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_LABEL, pyatspi.ROLE_TEXT,
+                       pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_PROGRESS_BAR, pyatspi.ROLE_STATUS_BAR)
+        checked = 0
+        for a in self.console.objects():
+            if cc.role(a) in named_roles:
+                self.assertTrue(cc.name(a), f"an unnamed {a.getRoleName()}")
+                checked += 1
+        self.assertGreater(checked, 0)
+
+    def test_common_start_and_stop_through_their_actions(self):
+        start = self.command("Панель управления", "ОБЩИЙ ПУСК")
+        stop = self.command("Панель управления", "ОБЩИЙ СТОП")
+        self.assertFalse(is_enabled(stop))
+        cc.press(stop)  # refused while the cycle does not run
+        time.sleep(0.3)
+        self.assertNotIn("ОБЩИЙ СТОП", self.journal_text())
+
+        cc.press(start)
+        self.wait_for_journal("Нажата кнопка ОБЩИЙ ПУСК.")
+        cc.wait_for("the common stop active", lambda: is_enabled(stop))
+        self.assertFalse(is_enabled(start))
+        mode = self.readout("Режим")
+        self.assertEqual(cc.description(mode), "Режим ДОЗИРОВАНИЯ")
+
+        # The scales fill a step a tick; a readout says its weight.
+        weight = self.readout("ЦЕМЕНТ")
+        filling = cc.wait_for(
+            "cement on the scale",
+            lambda: re.fullmatch(r"ЦЕМЕНТ: ([1-9]\d*[,.]\d) кГ", cc.description(weight)),
+            timeout=10,
+        )
+        self.assertEqual(cc.text(weight), filling.group(0)[len("ЦЕМЕНТ: "):])
+        count = self.readout("Цемент, Отвесов")
+        self.assertRegex(cc.description(count), r"^Цемент, Отвесов: \d+$")
+        self.assertTrue(is_enabled(count))  # shown as any readout, not greyed
+
+        cc.press(stop)
+        self.wait_for_journal("Нажата кнопка ОБЩИЙ СТОП !")
+        cc.wait_for("the common start active again", lambda: is_enabled(start))
+        journal = self.journal_text().splitlines()
+        starts = [i for i, line in enumerate(journal) if line.endswith("Нажата кнопка ОБЩИЙ ПУСК.")]
+        stops = [i for i, line in enumerate(journal) if line.endswith("Нажата кнопка ОБЩИЙ СТОП !")]
+        self.assertEqual(len(starts), 1)
+        self.assertEqual(len(stops), 1)
+        self.assertLess(starts[0], stops[0])
+        self.assertEqual(cc.description(mode), "РУЧНОЙ Режим")
+
+    def test_readouts_announce_their_value(self):
+        """A screen reader hears of every new weight without asking: the
+        tick's change reaches it as a change of the description."""
+        heard = []
+
+        def on_change(event):
+            heard.append((event.source.name, event.source.description))
+
+        kind = "object:property-change:accessible-description"
+        pyatspi.Registry.registerEventListener(on_change, kind)
+        self.addCleanup(pyatspi.Registry.deregisterEventListener, on_change, kind)
+        cc.press(self.command("Панель управления", "ОБЩИЙ ПУСК"))
+        context = GLib.MainContext.default()
+
+        def weights():
+            while context.iteration(False):
+                pass
+            return {d for n, d in heard if n == "ЦЕМЕНТ" and re.fullmatch(r"ЦЕМЕНТ: \d+[,.]\d кГ", d)}
+
+        cc.wait_for("two weights announced", lambda: len(weights()) >= 2, timeout=10, interval=0.05)
+        self.assertIn(("Режим", "Режим ДОЗИРОВАНИЯ"), heard)
+        self.assertTrue(any(n == "Время" for n, _ in heard))
+
+    def test_memo_shown_by_menu_and_closed_without_mouse(self):
+        for item, memo_name in (("Рецепты", "Рецепты"), ("Отчеты", "Отчеты")):
+            memo = self.memo(memo_name)
+            self.assertFalse(is_showing(memo))
+            cc.press(self.menu_item(item))
+            cc.wait_for(f"{memo_name} shown", lambda m=memo: is_showing(m))
+            self.assertIn("Функция меню", cc.text(memo))
+            cc.press(memo, "Close")
+            cc.wait_for(f"{memo_name} closed", lambda m=memo: not is_showing(m))
+
+        # The keyboard: Tab to the memo, Escape.
+        self.keyboard_to_console()
+        memo = self.memo("Параметры")
+        cc.press(self.menu_item("Параметры"))
+        cc.wait_for("the memo shown", lambda: is_showing(memo))
+        self.tab_until(lambda f: cc.name(f) == "Параметры", "the memo")
+        text = cc.text(memo)
+        self.key("Tab")
+        cc.wait_for("Tab to leave the memo", lambda: not has_focus(memo))
+        self.assertEqual(cc.text(memo), text)  # no tab typed into it
+        self.key("shift+Tab")
+        cc.wait_for("Shift+Tab back to the memo", lambda: has_focus(memo))
+        self.key("Escape")
+        cc.wait_for("Escape to close the memo", lambda: not is_showing(memo))
+        self.assertNotIn("\t", cc.text(memo))
+
+    def test_keyboard_alone(self):
+        self.keyboard_to_console()
+        # The first Tab from the diagram reaches the common start.
+        self.key("Tab")
+        start = cc.wait_for(
+            "the common start focused",
+            lambda: (lambda f: f if f is not None and cc.name(f) == "ОБЩИЙ ПУСК" else None)(self.focused()),
+        )
+        self.key("space")
+        self.wait_for_journal("Нажата кнопка ОБЩИЙ ПУСК.")
+        self.assertFalse(is_enabled(start))
+        # The focus went on to the common stop.
+        stop = self.tab_to("Панель управления", "ОБЩИЙ СТОП")
+        self.key("Return")
+        self.wait_for_journal("Нажата кнопка ОБЩИЙ СТОП !")
+        cc.wait_for("the stop inactive", lambda: not is_enabled(stop))
+
+        # A manual cement dose: start, stop, open the gate, close it.
+        self.tab_to("Цемент", "ПУСК")
+        self.key("space")
+        self.wait_for_journal("Вкл. терминал ЦЕМЕНТ (руч.режим)")
+        time.sleep(2.5)  # a few tens of kilograms on the scale
+        self.tab_to("Цемент", "СТОП")
+        self.key("space")
+        self.wait_for_journal("Откл. терминал ЦЕМЕНТ (руч.режим)")
+        self.tab_to("Задвижка Цемента", "Открыть")
+        self.key("space")
+        weight = self.readout("ЦЕМЕНТ")
+        cc.wait_for("the scale emptied", lambda: re.search(r": 0([,.]0)? кГ$", cc.description(weight)),
+                    timeout=15)
+        close = self.tab_to("Задвижка Цемента", "Закрыть")
+        self.key("space")
+        cc.wait_for("the gate closed", lambda: not is_enabled(close))
+        self.assertTrue(is_enabled(self.command("Цемент", "ПУСК")))
+
+
+def main():
+    global CONSOLE
+    CONSOLE = sys.argv.pop(1)
+    unittest.main(verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
