@@ -294,7 +294,8 @@ void TestFaults::console_data()
     QTest::newRow("a real window under a tight memory limit")
         << u"xvfb-run -a -s '-screen 0 1280x800x24' sh -c "
            "'ulimit -v 250000; exec \"$CONSOLE\" --screenshot s.png --after-ticks 1'"_s
-        << QStringList{u"QT_QPA_PLATFORM"_s} << 0 << QByteArray() << u"s.png"_s;
+        << QStringList{u"QT_QPA_PLATFORM"_s, u"DBUS_SESSION_BUS_ADDRESS=disabled:"_s} << 0
+        << QByteArray() << u"s.png"_s;
     QTest::newRow("a picture that cannot be written")
         << u"$CONSOLE --screenshot no/such/folder/s.png --after-ticks 0"_s
         << QStringList{u"QT_QPA_PLATFORM=offscreen"_s} << 1
