@@ -21,6 +21,7 @@ ScriptReader::Status StreamScriptReader::next(std::string &line)
 {
     if (!std::getline(in, line))
         return in.bad() ? Status::Failed : Status::End;
+    unended = in.eof();
     return line.size() > LongestLine ? Status::TooLong : Status::Line;
 }
 
@@ -44,8 +45,10 @@ ScriptReader::Status FileScriptReader::next(std::string &line)
             return Status::Line;
         }
         begin = end = 0;
-        if (ended) // a last line without its line end is still a line
+        if (ended) { // a last line without its line end is still a line
+            unended = !line.empty();
             return line.empty() ? Status::End : Status::Line;
+        }
         switch (fill()) {
         case Fill::Read:
             break;

@@ -35,6 +35,11 @@ public:
 
     virtual Status next(std::string &line) = 0;
     virtual QString failure() const { return {}; }
+    // Whether the line just read was the input's last and had no line end.
+    bool lineUnended() const { return unended; }
+
+protected:
+    bool unended = false;
 };
 
 // Lines of a stream, for scripts held in memory.
