@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <optional>
 
@@ -42,6 +43,16 @@ struct ScenarioError {
     QString what;
 };
 
+// What a script did to the console, one event at a time: for whoever shows
+// the same events elsewhere (the window replaying a script).
+struct ScriptEvent {
+    enum class Kind { Click, DoubleClick, Tick };
+    Kind kind = Kind::Tick;
+    QString name; // a click's component or menu item
+    bool delivered = true; // a click: taken by the console
+    ClockReading reading; // a tick: the clocks it read
+};
+
 class ScenarioRunner
 {
 public:
@@ -62,22 +73,38 @@ public:
     void limitTicks(qint64 most) { tickLimit = most; }
 
     const ConsoleCore &console() const { return core; }
+    // The locale of the console: the one given, or the one the script's
+    // `start` line names.
+    const QLocale &locale() const { return scriptLocale; }
+    // Called after every click, double-click and tick the script makes.
+    void observe(std::function<void(const ScriptEvent &)> observer) { watcher = std::move(observer); }
 
 private:
     std::optional<QString> click(QStringView name);
     std::optional<QString> doubleClick(QStringView name);
     std::optional<QString> get(QStringView expression);
     void tick();
+    void runTick(const ClockReading &reading);
+    // The commands of a recording (recording.cpp).
+    std::optional<QString> start(QStringView argument, bool first);
+    std::optional<QString> tickAt(QStringView argument);
+    void notify(const ScriptEvent &event);
     void flushJournal();
     void print(const QString &text);
 
     SimulatedWallClock wallClock;
     qint64 elapsedMs = 0;
+    std::optional<QDateTime> wallAnchor; // the wall reading of the latest `tickat`
+    qint64 wallBaseMs = 0; // the elapsed time it was read at
+    QLocale scriptLocale;
     ConsoleCore core;
     std::FILE *out;
     bool exitClicked = false;
     qint64 ticksRun = 0;
     std::optional<qint64> tickLimit;
+    bool commandSeen = false;
+    bool recording = false; // the script began with `start`
+    std::function<void(const ScriptEvent &)> watcher;
 };
 
 // The value of a `get`, as the scenario output writes it.
