@@ -33,10 +33,11 @@ Clock systemClock()
     };
 }
 
-TFrmMain::TFrmMain(Clock clock, QWidget *parent)
+TFrmMain::TFrmMain(Clock clock, QWidget *parent, const QLocale &locale)
     : QMainWindow(parent),
       readClock(std::move(clock)),
-      console(QLocale::system(), readClock().monotonic)
+      consoleLocale(locale),
+      console(locale, readClock().monotonic)
 {
     const layout::WindowLayout &win = layout::window;
     setObjectName(win.name.toString());
@@ -138,7 +139,7 @@ void TFrmMain::bindEvents()
         if (item.event == layout::Event::Click) {
             const auto handler = clickHandler(item.name);
             Q_ASSERT_X(handler, "TFrmMain", "every bound click has a handler");
-            const auto run = [this, h = *handler] { deliver(h); };
+            const auto run = [this, h = *handler, name] { deliverClick(h, name); };
             if (item.kind == layout::Kind::MenuItem)
                 connect(findChild<QAction *>(name), &QAction::triggered, this, run);
             else
@@ -147,7 +148,7 @@ void TFrmMain::bindEvents()
             const auto handler = doubleClickHandler(item.name);
             Q_ASSERT_X(handler, "TFrmMain", "every bound double-click has a handler");
             connect(findChild<Memo *>(name), &Memo::doubleClicked, this,
-                [this, h = *handler] { deliver(h); });
+                [this, h = *handler, name] { deliverDoubleClick(h, name); });
         } else if (item.event == layout::Event::Timer) {
             connect(timer, &QTimer::timeout, this, &TFrmMain::TimerTimer);
         }
@@ -170,9 +171,22 @@ bool TFrmMain::click(QStringView name)
     return false;
 }
 
+bool TFrmMain::doubleClick(QStringView name)
+{
+    auto *memo = findChild<Memo *>(name.toString());
+    if (!memo || !memo->isVisibleTo(this))
+        return false;
+    emit memo->doubleClicked();
+    return true;
+}
+
+void TFrmMain::showNotice(const QString &text) { statusPanels->setPanelText(0, text); }
+
 void TFrmMain::TimerTimer()
 {
-    console.TimerTimer(readClock());
+    const ClockReading now = readClock();
+    emit ticking(now);
+    console.TimerTimer(now);
     showChanges();
 }
 
@@ -180,6 +194,18 @@ void TFrmMain::deliver(Handler handler)
 {
     (console.*handler)();
     showChanges();
+}
+
+void TFrmMain::deliverClick(Handler handler, const QString &name)
+{
+    emit clickDelivered(name);
+    deliver(handler);
+}
+
+void TFrmMain::deliverDoubleClick(Handler handler, const QString &name)
+{
+    emit doubleClickDelivered(name);
+    deliver(handler);
 }
 
 // After every event: what the core changed, and only that.
@@ -237,8 +263,12 @@ void TFrmMain::showComponent(Component component)
 
 void TFrmMain::showJournal()
 {
-    for (const QString &line : console.takeJournalLines())
+    const QStringList lines = console.takeJournalLines();
+    if (lines.isEmpty())
+        return;
+    for (const QString &line : lines)
         journal->appendLine(line);
+    emit journalShown(lines);
 }
 
 } // namespace rbu::console

@@ -4,6 +4,7 @@
 #include "build.h"
 #include "frmmain.h"
 #include "screenshot.h"
+#include "session.h"
 #include "version.h"
 
 #include <QApplication>
@@ -55,8 +56,10 @@ bool asksForHelpOrVersion(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     const Options options;
+    const rbu::console::SessionOptions sessionOptions;
     QCommandLineParser parser;
     describe(parser, options);
+    parser.addOptions(sessionOptions.all());
     if (asksForHelpOrVersion(argc, argv)) {
         QCoreApplication answer(argc, argv);
         QCoreApplication::setApplicationName(u"rbu-console"_s);
@@ -71,10 +74,12 @@ int main(int argc, char *argv[])
     // Ties the window to its menu entry (and so its icon) on Wayland.
     QGuiApplication::setDesktopFileName(u"ru.rbuconsole.RbuConsole"_s);
     parser.process(application);
+    auto session = rbu::console::Session::fromCommandLine(parser, sessionOptions);
 
-    rbu::console::TFrmMain window;
+    rbu::console::TFrmMain window(session.clock(), nullptr, session.locale());
     rbu::console::FrmMain = &window;
     window.show();
+    session.attach(window);
     if (parser.isSet(options.screenshot)) {
         bool ok = false;
         const int ticks = parser.value(options.afterTicks).toInt(&ok);

@@ -21,6 +21,8 @@ QColor bevelDark() { return QPalette(toQColor(Color::clBtnFace)).dark().color();
 
 int ringWidth(Bevel bevel, int width) { return bevel == Bevel::bvNone ? 0 : width; }
 
+Bevel pushed(Bevel bevel) { return bevel == Bevel::bvRaised ? Bevel::bvLowered : bevel; }
+
 } // namespace
 
 QRect drawBevel(QPainter &painter, QRect rect, Bevel bevel, int width)
@@ -96,11 +98,13 @@ void Panel::click()
         emit clicked();
 }
 
+void Panel::setPressedLook(bool down) { change(pushedIn, down); }
+
 void Panel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QRect inside = drawBevel(painter, rect(), outer, width);
-    inside = drawBevel(painter, inside, inner, width);
+    QRect inside = drawBevel(painter, rect(), pushedIn ? pushed(outer) : outer, width);
+    inside = drawBevel(painter, inside, pushedIn ? pushed(inner) : inner, width);
     painter.fillRect(inside, toQColor(background));
     if (text.isEmpty() || !showCaption)
         return;
