@@ -79,7 +79,7 @@ void Recorder::writeHeader(const TFrmMain &window, const QDateTime &started)
         || named.decimalPoint() != locale.decimalPoint())
         header += u"# The locale's formats differ from those of %1: stamps may replay otherwise.\n"_s
                       .arg(locale.name());
-    write(header + sim::startLine(started, locale) + u'\n');
+    write(header + sim::startAtLine(started, locale) + u'\n');
 }
 
 // A disabled panel takes no click, so the window never hears of it: watch

@@ -54,19 +54,19 @@ std::pair<QStringView, QStringView> splitAtBlank(QStringView text)
 
 } // namespace
 
-QString startLine(const QDateTime &localStart, const QLocale &locale)
+QString startAtLine(const QDateTime &localStart, const QLocale &locale)
 {
-    return u"start "_s + localStart.toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s) + u' '
+    return u"startat "_s + localStart.toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s) + u' '
         + locale.name();
 }
 
-std::variant<StartCommand, QString> parseStartArgument(QStringView argument)
+std::variant<StartAtCommand, QString> parseStartAtArgument(QStringView argument)
 {
     const auto [timeText, localeText] = splitAtBlank(argument);
     const auto start = parseStart(timeText.toString());
     if (const auto *why = std::get_if<QString>(&start))
         return u"bad start time: "_s + timeText.toString() + *why;
-    StartCommand command{std::get<QDateTime>(start), QLocale::system()};
+    StartAtCommand command{std::get<QDateTime>(start), QLocale::system()};
     if (!localeText.isEmpty()) {
         const auto locale = parseLocale(localeText.toString());
         if (!locale)
@@ -118,14 +118,14 @@ bool isCutLine(std::string_view raw, bool atEnd)
 
 // The runner's side of the two commands.
 
-std::optional<QString> ScenarioRunner::start(QStringView argument, bool first)
+std::optional<QString> ScenarioRunner::startAt(QStringView argument, bool first)
 {
     if (!first)
-        return u"start after other commands: it can only be the first"_s;
-    const auto parsed = parseStartArgument(argument);
+        return u"startat after other commands: it can only be the first"_s;
+    const auto parsed = parseStartAtArgument(argument);
     if (const auto *why = std::get_if<QString>(&parsed))
         return *why;
-    const auto &command = std::get<StartCommand>(parsed);
+    const auto &command = std::get<StartAtCommand>(parsed);
     // The console as a fresh window starts: nothing has happened to it yet.
     wallClock = SimulatedWallClock(command.start);
     wallAnchor.reset();

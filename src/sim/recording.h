@@ -2,7 +2,7 @@
 // and rbu-sim reads them back: where and how the console started, and a tick
 // at the two clock readings the window took for it.
 //
-//     start 2026-12-15T08:00:00.125 ru_RU
+//     startat 2026-12-15T08:00:00.125 ru_RU
 //     tickat 2026-12-15T08:00:01.128+03:00 1003
 //
 // The wall reading is the local date and time with its offset from UTC, so a
@@ -13,7 +13,7 @@
 // A recording is written one whole line at a time; a crash or a power cut can
 // leave its last line cut short. A cut line is one that lacks its newline at
 // the end of the input or holds a NUL byte (blocks a file system had allotted
-// but not yet written); in a script that starts with `start` such a line ends
+// but not yet written); in a script that begins with `startat` such a line ends
 // the replay. Only the newline tells a whole line from a cut one: `tickat ...
 // 1003` cut to `tickat ... 10` would still read as a tick.
 #pragma once
@@ -31,15 +31,15 @@
 namespace rbu::sim
 {
 
-struct StartCommand {
+struct StartAtCommand {
     QDateTime start; // local
     QLocale locale;
 };
 
-// "start TIME LOCALE", the command word included.
-QString startLine(const QDateTime &localStart, const QLocale &locale);
-// The argument of `start`: TIME [LOCALE], TIME as --start takes it.
-std::variant<StartCommand, QString> parseStartArgument(QStringView argument);
+// "startat TIME LOCALE", the command word included.
+QString startAtLine(const QDateTime &localStart, const QLocale &locale);
+// The argument of `startat`: TIME [LOCALE], TIME as --start takes it.
+std::variant<StartAtCommand, QString> parseStartAtArgument(QStringView argument);
 
 // "tickat WALL MONOTONIC", the command word included.
 QString tickAtLine(const ClockReading &reading);

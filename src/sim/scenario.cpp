@@ -126,8 +126,8 @@ std::optional<QString> ScenarioRunner::execute(QStringView rawLine)
 
     const auto [command, argument] = splitWord(line);
     const bool first = !std::exchange(commandSeen, true);
-    if (command == u"start")
-        return start(argument, first);
+    if (command == u"startat")
+        return startAt(argument, first);
     if (command == u"tickat")
         return tickAt(argument);
     if (command == u"click")

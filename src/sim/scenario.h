@@ -74,7 +74,7 @@ public:
 
     const ConsoleCore &console() const { return core; }
     // The locale of the console: the one given, or the one the script's
-    // `start` line names.
+    // `startat` line names.
     const QLocale &locale() const { return scriptLocale; }
     // Called after every click, double-click and tick the script makes.
     void observe(std::function<void(const ScriptEvent &)> observer) { watcher = std::move(observer); }
@@ -86,7 +86,7 @@ private:
     void tick();
     void runTick(const ClockReading &reading);
     // The commands of a recording (recording.cpp).
-    std::optional<QString> start(QStringView argument, bool first);
+    std::optional<QString> startAt(QStringView argument, bool first);
     std::optional<QString> tickAt(QStringView argument);
     void notify(const ScriptEvent &event);
     void flushJournal();
@@ -103,7 +103,7 @@ private:
     qint64 ticksRun = 0;
     std::optional<qint64> tickLimit;
     bool commandSeen = false;
-    bool recording = false; // the script began with `start`
+    bool recording = false; // the script began with `startat`
     std::function<void(const ScriptEvent &)> watcher;
 };
 
