@@ -3,6 +3,7 @@
 #include "panel.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cmath>
@@ -84,8 +85,10 @@ QString speedText(double speed)
 
 std::variant<LoadedScript, QString> loadScript(const QString &path)
 {
+    // A folder opens as a stream that reads nothing, and would replay as an
+    // empty script.
     std::ifstream in(path.toLocal8Bit().toStdString());
-    if (!in)
+    if (!in || QFileInfo(path).isDir())
         return u"cannot read script: "_s + path;
     const std::unique_ptr<std::FILE, FileCloser> discard(std::fopen("/dev/null", "w"));
     if (!discard)
