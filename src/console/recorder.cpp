@@ -121,15 +121,16 @@ JournalCopy::JournalCopy(AppendFile f, TFrmMain &window, const QDateTime &starte
 
 void noticeWriteFaults(TFrmMain &window, const std::vector<SessionFile *> &files)
 {
-    for (SessionFile *file : files) {
-        QObject::connect(file, &SessionFile::failingChanged, &window, [&window, files] {
-            const bool anyFailing
-                = std::any_of(files.begin(), files.end(), [](const SessionFile *f) {
-                      return f->failing();
-                  });
-            window.showNotice(anyFailing ? WriteFaultNotice : QString());
-        });
-    }
+    const auto show = [&window, files] {
+        const bool anyFailing = std::any_of(
+            files.begin(), files.end(), [](const SessionFile *f) { return f->failing(); });
+        window.showNotice(anyFailing ? WriteFaultNotice : QString());
+    };
+    for (SessionFile *file : files)
+        QObject::connect(file, &SessionFile::failingChanged, &window, show);
+    // The first lines went to the files before anyone listened.
+    if (std::any_of(files.begin(), files.end(), [](const SessionFile *f) { return f->failing(); }))
+        show();
 }
 
 } // namespace rbu::console

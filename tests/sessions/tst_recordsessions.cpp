@@ -208,7 +208,9 @@ private slots:
     void replayAtSpeedShowsTheSameScreen();
     void cutRecordingReplaysUpToTheEventBefore();
     void replayKeepsTheOperatorOut();
+    void replayedClickPushesThePanelIn();
     void writeFaultsAreShownAndOvercome();
+    void fullDiskFromTheStart();
     void pipeTakesEveryByteOnce();
 };
 
@@ -361,6 +363,39 @@ void RecordSessions::replayKeepsTheOperatorOut()
     QCOMPARE(window.core().state().AutoRegim, true);
 }
 
+// A replayed click holds its panel down for a moment, drawn pushed in, and
+// then lets it up and clicks it.
+void RecordSessions::replayedClickPushesThePanelIn()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"one-click.rbu"_s);
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("tick\nclick CementStartPanel\ntick\n");
+    script.close();
+
+    auto loaded = console::loadScript(path);
+    QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
+    ReplayClock clock;
+    TFrmMain window(clock.clock(), nullptr, QLocale::system());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *panel = window.findChild<console::Panel *>(u"CementStartPanel"_s);
+    QVERIFY(panel);
+    const QImage up = panel->grab().toImage();
+    auto *replayer = new Replayer(
+        std::move(std::get<console::LoadedScript>(loaded)), 1, u"one-click.rbu"_s, clock, window);
+    QSignalSpy finished(replayer, &Replayer::finished);
+    replayer->start();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->pressedLook(), 3000);
+    QVERIFY(!window.core().state().Dosing[CementChannel]); // held down, not yet clicked
+    QVERIFY(panel->grab().toImage() != up);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->pressedLook(), 1000);
+    QVERIFY(window.core().state().Dosing[CementChannel]);
+    QVERIFY(finished.wait(3000));
+}
+
 // The journal's copy on a pipe that stops taking bytes, as a full disk would:
 // the console runs on, the status bar says so once, and when the pipe takes
 // bytes again the next tick writes all that waited, in order, and the notice
@@ -412,6 +447,28 @@ void RecordSessions::writeFaultsAreShownAndOvercome()
     QVERIFY(lines.value(0).startsWith(u"# Пуск консоли: "_s));
     QCOMPARE(lines.sliced(1), target.journalLines());
     ::close(readEnd);
+}
+
+// A file that never took a byte, from the start: the notice is there before
+// the first tick, and the console runs on.
+void RecordSessions::fullDiskFromTheStart()
+{
+    auto full = AppendFile::open(u"/dev/full"_s, AppendFile::Existing::Append);
+    QVERIFY(std::holds_alternative<AppendFile>(full));
+    const Plan plan = freeClockPlan(7400);
+    WindowTarget target(plan);
+    QVERIFY(target.shown());
+    const auto *status = target.window().findChild<console::StatusBar *>(u"StatusBar"_s);
+    QCOMPARE(status->panelText(0), QString());
+    auto *copy = new JournalCopy(std::move(std::get<AppendFile>(full)), target.window(), plan.start);
+    console::noticeWriteFaults(target.window(), {copy});
+    QVERIFY(copy->failing());
+    QCOMPARE(status->panelText(0), WriteFaultNotice);
+    QCOMPARE(target.click(u"StartingPanel"_s), Delivery::Delivered);
+    for (int i = 0; i < 3; ++i)
+        target.tick(1000);
+    QCOMPARE(status->panelText(0), WriteFaultNotice);
+    QCOMPARE(target.journalLines().size(), 4);
 }
 
 void RecordSessions::pipeTakesEveryByteOnce()
