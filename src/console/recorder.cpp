@@ -87,7 +87,7 @@ void Recorder::writeHeader(const TFrmMain &window, const QDateTime &started)
 void Recorder::watchRefusedClicks(TFrmMain &window)
 {
     for (Panel *panel : window.findChildren<Panel *>())
-        if (clickHandler(panel->objectName()))
+        if (isClickTarget(panel->objectName()))
             panel->installEventFilter(this);
 }
 

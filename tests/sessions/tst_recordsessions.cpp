@@ -238,6 +238,12 @@ void RecordSessions::replaysAsRecorded()
 
     const QByteArray script = readFile(recorded.recording);
     QVERIFY(script.endsWith('\n'));
+    // A click on a panel that took none stands in the recording as a comment.
+    const auto &history = recorded.session.history();
+    const auto refused = std::count_if(history.begin(), history.end(),
+        [](const Event &e) { return e.action == Action::Click && e.meantDisabled; });
+    QVERIFY(refused > 0);
+    QCOMPARE(script.count("\n# not delivered: click "), refused);
     const auto sim = replayThroughSim(script);
     QVERIFY2(!sim->error, qPrintable(sim->error ? sim->error->what : QString()));
     // The clicks that were not delivered are comments in the recording:
