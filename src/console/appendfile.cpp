@@ -37,7 +37,8 @@ void syncFolderOf(const QString &path)
 std::variant<AppendFile, QString> AppendFile::open(const QString &path, Existing existing)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat status{};
+    struct stat status {
+    };
     const bool exists = ::stat(name.constData(), &status) == 0;
     if (exists && S_ISDIR(status.st_mode))
         return u"it is a folder"_s;
@@ -135,8 +136,10 @@ bool AppendFile::sync()
 
 bool sameFile(const QString &a, const QString &b)
 {
-    struct stat first{};
-    struct stat second{};
+    struct stat first {
+    };
+    struct stat second {
+    };
     return ::stat(QFile::encodeName(a).constData(), &first) == 0
         && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
         && first.st_ino == second.st_ino;

@@ -77,8 +77,9 @@ void Recorder::writeHeader(const TFrmMain &window, const QDateTime &started)
     const QLocale named(locale.name());
     if (named.timeFormat(QLocale::LongFormat) != locale.timeFormat(QLocale::LongFormat)
         || named.decimalPoint() != locale.decimalPoint())
-        header += u"# The locale's formats differ from those of %1: stamps may replay otherwise.\n"_s
-                      .arg(locale.name());
+        header
+            += u"# The locale's formats differ from those of %1: stamps may replay otherwise.\n"_s
+                   .arg(locale.name());
     write(header + sim::startAtLine(started, locale) + u'\n');
 }
 

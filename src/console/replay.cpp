@@ -128,8 +128,8 @@ void ReplayClock::goLive()
     state->sinceLive.start();
 }
 
-Replayer::Replayer(LoadedScript loaded, double pace, const QString &scriptName, ReplayClock clock,
-    TFrmMain &frm)
+Replayer::Replayer(
+    LoadedScript loaded, double pace, const QString &scriptName, ReplayClock clock, TFrmMain &frm)
     : QObject(&frm),
       script(std::move(loaded)),
       scriptTimes(timesOf(script.events)),
@@ -137,8 +137,8 @@ Replayer::Replayer(LoadedScript loaded, double pace, const QString &scriptName, 
       replayClock(std::move(clock)),
       window(&frm),
       liveTitle(frm.windowTitle()),
-      replayTitle(liveTitle + u" — воспроизведение: "_s + scriptName + u" ("_s + speedText(pace)
-          + u')')
+      replayTitle(
+          liveTitle + u" — воспроизведение: "_s + scriptName + u" ("_s + speedText(pace) + u')')
 {
     // The script's ticks take the timer's place until it ends.
     if (auto *timer = frm.findChild<QTimer *>(u"Timer"_s))
@@ -175,8 +175,7 @@ void Replayer::playNext()
     if (!window)
         return;
     const ScriptEvent &event = script.events[next];
-    if (event.kind == ScriptEvent::Kind::Click && event.delivered
-        && speed != AsFastAsPossible) {
+    if (event.kind == ScriptEvent::Kind::Click && event.delivered && speed != AsFastAsPossible) {
         const qint64 gap
             = next + 1 < script.events.size() ? dueMs(next + 1) - dueMs(next) : PressMs * 2;
         auto *panel = window->findChild<Panel *>(event.name);

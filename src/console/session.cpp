@@ -86,8 +86,8 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
                                                   : AppendFile::Existing::Refuse,
             u"cannot record to"_s);
     if (parser.isSet(options.journal))
-        session.journalFile
-            = openOrFail(journalPath, AppendFile::Existing::Append, u"cannot write the journal to"_s);
+        session.journalFile = openOrFail(
+            journalPath, AppendFile::Existing::Append, u"cannot write the journal to"_s);
     return session;
 }
 
@@ -103,8 +103,8 @@ void Session::attach(TFrmMain &window)
         files.push_back(new Recorder(std::move(*std::exchange(recordFile, std::nullopt)), window,
             started)); // owned by the window
     if (journalFile)
-        files.push_back(new JournalCopy(
-            std::move(*std::exchange(journalFile, std::nullopt)), window, started));
+        files.push_back(
+            new JournalCopy(std::move(*std::exchange(journalFile, std::nullopt)), window, started));
     noticeWriteFaults(window, files);
     if (script) {
         auto *replayer = new Replayer(std::move(*std::exchange(script, std::nullopt)), speed,

@@ -105,7 +105,8 @@ std::optional<ScenarioError> ScenarioRunner::run(std::istream &in)
     while (!exitClicked && std::getline(in, raw)) {
         ++lineNo;
         if (recording && isCutLine(raw, in.eof())) {
-            print(u"# line %1 was cut off before its end: the replay stops before it"_s.arg(lineNo));
+            print(
+                u"# line %1 was cut off before its end: the replay stops before it"_s.arg(lineNo));
             break;
         }
         const QString line = QString::fromUtf8(raw);

@@ -77,7 +77,10 @@ public:
     // `startat` line names.
     const QLocale &locale() const { return scriptLocale; }
     // Called after every click, double-click and tick the script makes.
-    void observe(std::function<void(const ScriptEvent &)> observer) { watcher = std::move(observer); }
+    void observe(std::function<void(const ScriptEvent &)> observer)
+    {
+        watcher = std::move(observer);
+    }
 
 private:
     std::optional<QString> click(QStringView name);

@@ -107,35 +107,32 @@ void TestRecordProcess::badStart_data()
     QTest::newRow("record in a folder that is not")
         << QStringList{u"--record"_s, u"DIR/none/session.rbu"_s}
         << cannotRecord + u"DIR/none/session.rbu: No such file or directory"_s;
-    QTest::newRow("record to a folder") << QStringList{u"--record"_s, u"DIR"_s}
-                                        << cannotRecord + u"DIR: it is a folder"_s;
+    QTest::newRow("record to a folder")
+        << QStringList{u"--record"_s, u"DIR"_s} << cannotRecord + u"DIR: it is a folder"_s;
     QTest::newRow("record over a file")
         << QStringList{u"--record"_s, u"DIR/existing.rbu"_s}
         << cannotRecord + u"DIR/existing.rbu: it exists already; --record-overwrite replaces it"_s;
     QTest::newRow("journal in a folder that is not")
         << QStringList{u"--journal"_s, u"DIR/none/journal.txt"_s}
         << cannotJournal + u"DIR/none/journal.txt: No such file or directory"_s;
-    QTest::newRow("journal to a folder") << QStringList{u"--journal"_s, u"DIR"_s}
-                                         << cannotJournal + u"DIR: it is a folder"_s;
+    QTest::newRow("journal to a folder")
+        << QStringList{u"--journal"_s, u"DIR"_s} << cannotJournal + u"DIR: it is a folder"_s;
     QTest::newRow("record and journal to one file")
         << QStringList{u"--record"_s, u"DIR/existing.rbu"_s, u"--record-overwrite"_s,
                u"--journal"_s, u"DIR/existing.rbu"_s}
         << u"rbu-console: --record and --journal name the same file: DIR/existing.rbu"_s;
     QTest::newRow("record over the script replayed")
-        << QStringList{u"--replay"_s, u"DIR/existing.rbu"_s, u"--record"_s,
-               u"DIR/./existing.rbu"_s, u"--record-overwrite"_s}
+        << QStringList{u"--replay"_s, u"DIR/existing.rbu"_s, u"--record"_s, u"DIR/./existing.rbu"_s,
+               u"--record-overwrite"_s}
         << u"rbu-console: --record and --replay name the same file: DIR/./existing.rbu"_s;
-    QTest::newRow("overwrite without a recording")
-        << QStringList{u"--record-overwrite"_s}
-        << u"rbu-console: --record-overwrite without --record"_s;
-    QTest::newRow("replay a script that is not")
-        << QStringList{u"--replay"_s, u"DIR/none.rbu"_s}
-        << u"rbu-console: cannot read script: DIR/none.rbu"_s;
-    QTest::newRow("replay a folder") << QStringList{u"--replay"_s, u"DIR"_s}
-                                     << u"rbu-console: cannot read script: DIR"_s;
-    QTest::newRow("replay a malformed script")
-        << QStringList{u"--replay"_s, u"DIR/malformed.rbu"_s}
-        << u"rbu-console: line 3: unknown command: jump"_s;
+    QTest::newRow("overwrite without a recording") << QStringList{
+        u"--record-overwrite"_s} << u"rbu-console: --record-overwrite without --record"_s;
+    QTest::newRow("replay a script that is not") << QStringList{
+        u"--replay"_s, u"DIR/none.rbu"_s} << u"rbu-console: cannot read script: DIR/none.rbu"_s;
+    QTest::newRow("replay a folder")
+        << QStringList{u"--replay"_s, u"DIR"_s} << u"rbu-console: cannot read script: DIR"_s;
+    QTest::newRow("replay a malformed script") << QStringList{u"--replay"_s, u"DIR/malformed.rbu"_s}
+                                               << u"rbu-console: line 3: unknown command: jump"_s;
     QTest::newRow("replay a script with a bad reading")
         << QStringList{u"--replay"_s, u"DIR/badreading.rbu"_s}
         << u"rbu-console: line 2: the monotonic clock went back: 500 after 1000"_s;
@@ -158,8 +155,8 @@ void TestRecordProcess::badStart()
     const QByteArray existing = "tick\n"_ba;
     writeFile(dir.filePath(u"existing.rbu"_s), existing);
     writeFile(dir.filePath(u"malformed.rbu"_s), "click CementStartPanel\ntick\njump 3\n"_ba);
-    writeFile(dir.filePath(u"badreading.rbu"_s),
-        "tick\ntickat 2026-12-15T08:00:01.000+03:00 500\n"_ba);
+    writeFile(
+        dir.filePath(u"badreading.rbu"_s), "tick\ntickat 2026-12-15T08:00:01.000+03:00 500\n"_ba);
     for (QString &arg : args)
         arg.replace(u"DIR"_s, dir.path());
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot);
@@ -184,8 +181,9 @@ void TestRecordProcess::noWriteInFolderWithoutPermission()
     const Run result = console({u"--record"_s, path});
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(result.status, BadUsage);
-    QVERIFY2(result.err.contains(
-                 (u"rbu-console: cannot record to "_s + path + u": Permission denied\n"_s).toUtf8()),
+    QVERIFY2(
+        result.err.contains(
+            (u"rbu-console: cannot record to "_s + path + u": Permission denied\n"_s).toUtf8()),
         result.err.constData());
 }
 
@@ -199,9 +197,8 @@ void TestRecordProcess::recordingReplaysThroughRbuSim()
     const QString journal = dir.filePath(u"journal.txt"_s);
     const QString picture = dir.filePath(u"end.png"_s);
 
-    const Run first = console({u"--record"_s, recording, u"--journal"_s, journal,
-        u"--screenshot"_s, picture, u"--after-ticks"_s, u"2"_s, u"--click"_s,
-        u"CementStartPanel"_s});
+    const Run first = console({u"--record"_s, recording, u"--journal"_s, journal, u"--screenshot"_s,
+        picture, u"--after-ticks"_s, u"2"_s, u"--click"_s, u"CementStartPanel"_s});
     QCOMPARE(first.status, 0);
     const QList<QByteArray> firstRecording = linesOf(readFile(recording));
     QVERIFY(firstRecording.size() >= 4);
@@ -215,9 +212,9 @@ void TestRecordProcess::recordingReplaysThroughRbuSim()
     QCOMPARE(replayed.err, QByteArray());
     QCOMPARE(linesOf(replayed.out), withoutComments(firstJournal));
 
-    const Run second = console({u"--record"_s, recording, u"--record-overwrite"_s,
-        u"--journal"_s, journal, u"--screenshot"_s, picture, u"--after-ticks"_s, u"3"_s,
-        u"--click"_s, u"WaterStartPanel"_s});
+    const Run second = console({u"--record"_s, recording, u"--record-overwrite"_s, u"--journal"_s,
+        journal, u"--screenshot"_s, picture, u"--after-ticks"_s, u"3"_s, u"--click"_s,
+        u"WaterStartPanel"_s});
     QCOMPARE(second.status, 0);
     const QByteArray secondRecording = readFile(recording);
     QCOMPARE(secondRecording.count("startat "), 1);

@@ -287,7 +287,8 @@ void RecordSessions::replayAtSpeedShowsTheSameScreen()
     const WindowReplay replay(recording, 10);
     QVERIFY2(!replay.fault, qPrintable(replay.fault.value_or(QString())));
     const qint64 took = elapsed.elapsed();
-    QVERIFY2(took >= scriptMs / 10, qPrintable(u"%1 ms of script took %2 ms"_s.arg(scriptMs).arg(took)));
+    QVERIFY2(
+        took >= scriptMs / 10, qPrintable(u"%1 ms of script took %2 ms"_s.arg(scriptMs).arg(took)));
     QCOMPARE(replay.window->grab().toImage(), recordedScreen);
 }
 
@@ -315,15 +316,16 @@ void RecordSessions::cutRecordingReplaysUpToTheEventBefore()
         const int lineNo = static_cast<int>(script.first(start).count('\n')) + 1;
         for (qsizetype cut = start; cut <= end; ++cut) {
             const auto replayed = replayThroughSim(script.first(cut));
-            const QString where = u"cut at byte %1 of \"%2\""_s.arg(cut - start).arg(
-                QString::fromUtf8(script.sliced(start, end - start)));
+            const QString where = u"cut at byte %1 of \"%2\""_s.arg(cut - start)
+                                      .arg(QString::fromUtf8(script.sliced(start, end - start)));
             QVERIFY2(!replayed->error, qPrintable(where));
             QStringList expected = whole->printed;
             if (cut > start)
                 expected << u"# line %1 was cut off before its end: the replay stops before it"_s
                                 .arg(lineNo);
             QVERIFY2(replayed->printed == expected, qPrintable(where));
-            const auto difference = sameConsole(replayed->runner->console(), whole->runner->console());
+            const auto difference
+                = sameConsole(replayed->runner->console(), whole->runner->console());
             QVERIFY2(!difference, qPrintable(where + u": "_s + difference.value_or(QString())));
         }
     }
@@ -348,8 +350,8 @@ void RecordSessions::replayKeepsTheOperatorOut()
     const QString title = window.windowTitle();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto *replayer = new Replayer(std::move(std::get<console::LoadedScript>(loaded)), 1,
-        u"three-ticks.rbu"_s, clock, window);
+    auto *replayer = new Replayer(
+        std::move(std::get<console::LoadedScript>(loaded)), 1, u"three-ticks.rbu"_s, clock, window);
     QSignalSpy finished(replayer, &Replayer::finished);
     replayer->start();
     QVERIFY(window.windowTitle().contains(u"воспроизведение: three-ticks.rbu"_s));
@@ -466,7 +468,8 @@ void RecordSessions::fullDiskFromTheStart()
     QVERIFY(target.shown());
     const auto *status = target.window().findChild<console::StatusBar *>(u"StatusBar"_s);
     QCOMPARE(status->panelText(0), QString());
-    auto *copy = new JournalCopy(std::move(std::get<AppendFile>(full)), target.window(), plan.start);
+    auto *copy
+        = new JournalCopy(std::move(std::get<AppendFile>(full)), target.window(), plan.start);
     console::noticeWriteFaults(target.window(), {copy});
     QVERIFY(copy->failing());
     QCOMPARE(status->panelText(0), WriteFaultNotice);

@@ -189,8 +189,7 @@ void TestRbuSim::errors_data()
             + expectedReading;
     QTest::newRow("tickat without an offset")
         << Russian << "tickat 2026-12-15T08:00:01.000 1000\n"_ba << QByteArray()
-        << "rbu-sim: line 1: bad wall clock reading: 2026-12-15T08:00:01.000"_ba
-            + expectedReading;
+        << "rbu-sim: line 1: bad wall clock reading: 2026-12-15T08:00:01.000"_ba + expectedReading;
     QTest::newRow("tickat on a day that is not")
         << Russian << "tickat 2026-02-30T08:00:01.000+03:00 1000\n"_ba << QByteArray()
         << "rbu-sim: line 1: bad wall clock reading: 2026-02-30T08:00:01.000+03:00"_ba
@@ -202,8 +201,7 @@ void TestRbuSim::errors_data()
         << Russian << "tickat 2026-12-15T08:00:01.000+03:00 -5\n"_ba << QByteArray()
         << "rbu-sim: line 1: bad monotonic clock reading: -5"_ba + expectedReading;
     QTest::newRow("the monotonic clock going back")
-        << Russian
-        << "tick 3\ntickat 2026-12-15T08:00:01.000+03:00 2999\n"_ba << QByteArray()
+        << Russian << "tick 3\ntickat 2026-12-15T08:00:01.000+03:00 2999\n"_ba << QByteArray()
         << "rbu-sim: line 2: the monotonic clock went back: 2999 after 3000\n"_ba;
 }
 
@@ -317,9 +315,9 @@ void TestRbuSim::helpAndVersion()
 {
     const Run help = runSim({u"--help"_s}, QByteArray());
     QCOMPARE(help.status, 0);
-    for (const char *word : {"--start", "--locale", "click NAME", "dblclick NAME", "tick [N]",
-             "advance MS", "get EXPR", "not delivered", "exit status 2", "startat TIME",
-             "tickat WALL MONO", "cut off"})
+    for (const char *word :
+        {"--start", "--locale", "click NAME", "dblclick NAME", "tick [N]", "advance MS", "get EXPR",
+            "not delivered", "exit status 2", "startat TIME", "tickat WALL MONO", "cut off"})
         QVERIFY2(help.out.contains(word), word);
 
     const Run version = runSim({u"--version"_s}, QByteArray());
