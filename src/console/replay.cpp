@@ -46,12 +46,12 @@ std::vector<qint64> timesOf(const std::vector<ScriptEvent> &events)
         std::size_t end = i;
         while (end < events.size() && events[end].kind != ScriptEvent::Kind::Tick)
             ++end;
-        const auto places = qint64(end - i + 1);
+        const auto places = qint64(end - i) + 1;
         const qint64 until = end < events.size()
             ? std::max(last, qint64(events[end].reading.monotonic.count()))
             : last + places * ClickGapMs;
         for (std::size_t k = i; k < end; ++k)
-            times[k] = last + qint64(k - i + 1) * (until - last) / places;
+            times[k] = last + (qint64(k - i) + 1) * (until - last) / places;
         i = end;
     }
     return times;

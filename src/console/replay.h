@@ -59,8 +59,8 @@ public:
     // A speed of 0: each event as soon as the window has shown the one before.
     static constexpr double AsFastAsPossible = 0;
 
-    Replayer(LoadedScript script, double speed, const QString &scriptName, ReplayClock clock,
-        TFrmMain &window);
+    Replayer(LoadedScript loaded, double pace, const QString &scriptName, ReplayClock clock,
+        TFrmMain &frm);
 
     // Starts playing once the event loop runs.
     void start();
