@@ -77,11 +77,11 @@ lines starting with # are skipped):
                   ticks and advances go on from both readings.
   N and MS are decimal digits only, 0 to 2147483647.
 
-Recordings: rbu-console --record FILE writes a script that begins with
-startat and ticks with tickat; `rbu-sim FILE` replays it. In a script that
-begins with startat, a last line without its newline, or a line holding a NUL
-byte, was cut off by a crash: the run stops before it and prints
-"# line N was cut off before its end: the replay stops before it".
+Recordings: rbu-console records a session at the window as a script that
+begins with startat and ticks with tickat; `rbu-sim FILE` replays it. In a
+script that begins with startat, a last line without its newline, or a line
+holding a NUL byte, was cut off by a crash: the run stops before it and
+prints "# line N was cut off before its end: the replay stops before it".
 
 Values: true/false; integers; weights in their shortest decimal form with a
 point (110); texts in double quotes, with \" and \\ inside; colours and
