@@ -1,6 +1,7 @@
 // rbu-console: the operator console of the mortar and concrete batching plant.
-// Opens the main window and runs until it is closed. The options exist only
-// to take pictures of the window (tools/screenshot.sh).
+// Opens the main window and runs until it is closed. The options take
+// pictures of the window (tools/screenshot.sh), and record, copy the journal
+// of, or replay a session (session.h).
 #include "build.h"
 #include "frmmain.h"
 #include "screenshot.h"
@@ -30,9 +31,10 @@ void describe(QCommandLineParser &parser, const Options &options)
 {
     parser.setApplicationDescription(
         u"Operator console of the mortar and concrete batching plant.\n"
-        "Without options it opens the console window. The options take a picture of "
+        "Without options it opens the console window. --screenshot takes a picture of "
         "the window instead: after the clicks and the ticks asked for, the window is "
-        "saved to <file> (PNG) and the program ends."_s);
+        "saved to <file> (PNG) and the program ends. --record, --journal and --replay "
+        "keep a session in files or play one back."_s);
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({options.screenshot, options.afterTicks, options.click});
