@@ -9,7 +9,7 @@ packages=(
   build-essential cmake
   qt6-base-dev qt6-base-dev-tools libqt6gui6 qt6-qpa-plugins libgl-dev
   libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
   fonts-liberation fonts-dejavu-core tzdata
   # sanitizer build, fuzzing, leak checks, format and lint checks
   clang libclang-rt-14-dev clang-format clang-tidy valgrind

@@ -34,10 +34,11 @@ Clock systemClock()
     };
 }
 
-TFrmMain::TFrmMain(Clock clock, QWidget *parent)
+TFrmMain::TFrmMain(Clock clock, QWidget *parent, const QLocale &locale)
     : QMainWindow(parent),
       readClock(std::move(clock)),
-      console(QLocale::system(), readClock().monotonic)
+      consoleLocale(locale),
+      console(locale, readClock().monotonic)
 {
     const layout::WindowLayout &win = layout::window;
     setObjectName(win.name.toString());
@@ -143,7 +144,7 @@ void TFrmMain::bindEvents()
         if (item.event == layout::Event::Click) {
             const auto handler = clickHandler(item.name);
             Q_ASSERT_X(handler, "TFrmMain", "every bound click has a handler");
-            const auto run = [this, h = *handler] { deliver(h); };
+            const auto run = [this, h = *handler, name] { deliverClick(h, name); };
             if (item.kind == layout::Kind::MenuItem)
                 connect(findChild<QAction *>(name), &QAction::triggered, this, run);
             else
@@ -152,8 +153,8 @@ void TFrmMain::bindEvents()
             const auto handler = doubleClickHandler(item.name);
             Q_ASSERT_X(handler, "TFrmMain", "every bound double-click has a handler");
             // Escape and an assistive technology close the memo as the
-            // double-click does.
-            const auto run = [this, h = *handler] { deliver(h); };
+            // double-click does, and a recording keeps it as one.
+            const auto run = [this, h = *handler, name] { deliverDoubleClick(h, name); };
             connect(findChild<Memo *>(name), &Memo::doubleClicked, this, run);
             connect(findChild<Memo *>(name), &Memo::closeRequested, this, run);
         } else if (item.event == layout::Event::Timer) {
@@ -178,9 +179,22 @@ bool TFrmMain::click(QStringView name)
     return false;
 }
 
+bool TFrmMain::doubleClick(QStringView name)
+{
+    auto *memo = findChild<Memo *>(name.toString());
+    if (!memo || !memo->isVisibleTo(this))
+        return false;
+    emit memo->doubleClicked();
+    return true;
+}
+
+void TFrmMain::showNotice(const QString &text) { statusPanels->setPanelText(0, text); }
+
 void TFrmMain::TimerTimer()
 {
-    console.TimerTimer(readClock());
+    const ClockReading now = readClock();
+    emit ticking(now);
+    console.TimerTimer(now);
     showChanges();
 }
 
@@ -188,6 +202,18 @@ void TFrmMain::deliver(Handler handler)
 {
     (console.*handler)();
     showChanges();
+}
+
+void TFrmMain::deliverClick(Handler handler, const QString &name)
+{
+    emit clickDelivered(name);
+    deliver(handler);
+}
+
+void TFrmMain::deliverDoubleClick(Handler handler, const QString &name)
+{
+    emit doubleClickDelivered(name);
+    deliver(handler);
 }
 
 namespace
@@ -266,8 +292,12 @@ void TFrmMain::showComponent(Component component)
 
 void TFrmMain::showJournal()
 {
-    for (const QString &line : console.takeJournalLines())
+    const QStringList lines = console.takeJournalLines();
+    if (lines.isEmpty())
+        return;
+    for (const QString &line : lines)
         journal->appendLine(line);
+    emit journalShown(lines);
 }
 
 } // namespace rbu::console

@@ -34,13 +34,32 @@ class TFrmMain : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TFrmMain(Clock clock = systemClock(), QWidget *parent = nullptr);
+    explicit TFrmMain(Clock clock = systemClock(), QWidget *parent = nullptr,
+        const QLocale &locale = QLocale::system());
 
     const ConsoleCore &core() const { return console; }
+    const QLocale &locale() const { return consoleLocale; }
 
     // Clicks a command panel or menu item by name as the operator would:
-    // nothing happens if it is disabled or hidden. For scripted screenshots.
+    // nothing happens if it is disabled or hidden. For scripted screenshots
+    // and replays.
     bool click(QStringView name);
+    // Double-clicks an information memo by name; nothing happens if it is
+    // hidden.
+    bool doubleClick(QStringView name);
+
+    // A notice of the console's own in the status bar's first panel, which
+    // the plant leaves empty; an empty text takes it away.
+    void showNotice(const QString &text);
+
+signals:
+    // Every click and double-click the console takes, before its handler
+    // runs; every tick with the clocks it read, before the tick runs; every
+    // batch of journal lines, once the journal shows them.
+    void clickDelivered(const QString &name);
+    void doubleClickDelivered(const QString &name);
+    void ticking(const rbu::ClockReading &reading);
+    void journalShown(const QStringList &lines);
 
 public slots:
     // One tick of the process timer.
@@ -61,6 +80,8 @@ private:
     void findComponents();
     void bindEvents();
     void deliver(Handler handler);
+    void deliverClick(Handler handler, const QString &name);
+    void deliverDoubleClick(Handler handler, const QString &name);
 
     void showChanges();
     void showAll();
@@ -68,6 +89,7 @@ private:
     void showJournal();
 
     Clock readClock;
+    QLocale consoleLocale;
     ConsoleCore console;
     std::array<QWidget *, ComponentCount> shown{}; // every component the core shows, by Component
     StatusBar *statusPanels = nullptr;

@@ -1,9 +1,11 @@
 // rbu-console: the operator console of the mortar and concrete batching plant.
-// Opens the main window and runs until it is closed. The options exist only
-// to take pictures of the window (tools/screenshot.sh).
+// Opens the main window and runs until it is closed. The options take
+// pictures of the window (tools/screenshot.sh), and record, copy the journal
+// of, or replay a session (session.h).
 #include "build.h"
 #include "frmmain.h"
 #include "screenshot.h"
+#include "session.h"
 #include "startup.h"
 #include "version.h"
 
@@ -35,10 +37,11 @@ void describe(QCommandLineParser &parser, const Options &options)
 {
     parser.setApplicationDescription(
         u"Operator console of the mortar and concrete batching plant.\n"
-        "Without options it opens the console window. The options take a picture of "
+        "Without options it opens the console window. --screenshot takes a picture of "
         "the window instead: after the clicks and the ticks asked for, the window is "
-        "saved to <file> (PNG) and the program ends. It ends with status 0 only when the "
-        "picture was written."_s);
+        "saved to <file> (PNG) and the program ends; it ends with status 0 only when the "
+        "picture was written. --record, --journal and --replay keep a session in files or "
+        "play one back."_s);
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({options.screenshot, options.afterTicks, options.click});
@@ -67,10 +70,12 @@ QStringList argumentsOf(int argc, char *argv[])
 
 // The options as the window will read them, checked before the display is
 // opened, so that without a display a wrong option is still told as such.
-std::optional<QString> optionError(const Options &options, int argc, char *argv[])
+std::optional<QString> optionError(const Options &options,
+    const rbu::console::SessionOptions &sessionOptions, int argc, char *argv[])
 {
     QCommandLineParser parser;
     describe(parser, options);
+    parser.addOptions(sessionOptions.all());
     return rbu::console::optionErrorOf(parser, argumentsOf(argc, argv));
 }
 
@@ -81,8 +86,10 @@ int main(int argc, char *argv[])
     rbu::console::checkOutputAtExit();
     rbu::console::useSmallThreadStacks();
     const Options options;
+    const rbu::console::SessionOptions sessionOptions;
     QCommandLineParser parser;
     describe(parser, options);
+    parser.addOptions(sessionOptions.all());
     if (asksForHelpOrVersion(argc, argv)) {
         QCoreApplication answer(argc, argv);
         QCoreApplication::setApplicationName(u"rbu-console"_s);
@@ -91,7 +98,7 @@ int main(int argc, char *argv[])
     }
 
     std::optional<rbu::console::DisplayTrap> displayTrap(
-        std::in_place, optionError(options, argc, argv));
+        std::in_place, optionError(options, sessionOptions, argc, argv));
     QApplication application(argc, argv);
     displayTrap.reset();
     rbu::console::requireDrawingThreads();
@@ -101,10 +108,12 @@ int main(int argc, char *argv[])
     // Ties the window to its menu entry (and so its icon) on Wayland.
     QGuiApplication::setDesktopFileName(u"ru.rbuconsole.RbuConsole"_s);
     parser.process(application);
+    auto session = rbu::console::Session::fromCommandLine(parser, sessionOptions);
 
-    rbu::console::TFrmMain window;
+    rbu::console::TFrmMain window(session.clock(), nullptr, session.locale());
     rbu::console::FrmMain = &window;
     window.show();
+    session.attach(window);
     std::shared_ptr<const bool> pictureTaken;
     if (parser.isSet(options.screenshot)) {
         bool ok = false;

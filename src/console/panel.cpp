@@ -22,6 +22,8 @@ QColor bevelDark() { return QPalette(toQColor(Color::clBtnFace)).dark().color();
 
 int ringWidth(Bevel bevel, int width) { return bevel == Bevel::bvNone ? 0 : width; }
 
+Bevel pushed(Bevel bevel) { return bevel == Bevel::bvRaised ? Bevel::bvLowered : bevel; }
+
 } // namespace
 
 QRect drawBevel(QPainter &painter, QRect rect, Bevel bevel, int width)
@@ -117,11 +119,13 @@ void Panel::click()
         emit clicked();
 }
 
+void Panel::setPressedLook(bool down) { change(pushedIn, down); }
+
 void Panel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    QRect inside = drawBevel(painter, rect(), outer, width);
-    inside = drawBevel(painter, inside, inner, width);
+    QRect inside = drawBevel(painter, rect(), pushedIn ? pushed(outer) : outer, width);
+    inside = drawBevel(painter, inside, pushedIn ? pushed(inner) : inner, width);
     painter.fillRect(inside, toQColor(background));
     // Under the caption, so that it hides none of it. Only the keyboard
     // gives a panel the focus (Tab), never the mouse.

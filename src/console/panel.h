@@ -45,6 +45,9 @@ public:
 
     // A click as the operator's: reported only while the panel is enabled.
     void click();
+    // Draws the panel pushed in, as a replayed click shows it for a moment.
+    void setPressedLook(bool down);
+    bool pressedLook() const { return pushedIn; }
 
     // The panel less its bevels: where aligned children go and the caption
     // is drawn.
@@ -72,6 +75,7 @@ private:
     Color foreground = Color::clNavy;
     bool showCaption = true;
     bool pressed = false;
+    bool pushedIn = false;
 };
 
 // Draws `width` rings of a bevel just inside `rect` and returns what lies

@@ -103,6 +103,8 @@ std::optional<Handler> doubleClickHandler(QStringView name)
     return b->handler;
 }
 
+bool isClickTarget(QStringView name) { return find(clickBindings, name) != nullptr; }
+
 Delivery click(ConsoleCore &console, QStringView name)
 {
     return deliver(console, clickBindings, name);

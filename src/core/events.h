@@ -20,6 +20,10 @@ enum class Delivery { Delivered, NotDelivered, UnknownName };
 std::optional<Handler> clickHandler(QStringView name);
 std::optional<Handler> doubleClickHandler(QStringView name);
 
+// A component or menu item a click can be aimed at, whether or not it carries
+// a command (StopCyclePanel carries none, and is never enabled).
+bool isClickTarget(QStringView name);
+
 Delivery click(ConsoleCore &console, QStringView name);
 Delivery doubleClick(ConsoleCore &console, QStringView name);
 

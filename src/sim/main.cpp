@@ -75,7 +75,24 @@ lines starting with # are skipped):
                   (Enabled, BevelInner, Visible, Caption, Color, Font.Color,
                   Top, Height, Brush.Color), StatusBar.Panels[K].Text (K 0..5)
                   or MemoJournal.Lines.Count.
+  startat TIME [LOCALE]
+                  only as the first command: the console starts at TIME (as
+                  --start takes it) in LOCALE, in place of --start and
+                  --locale. It makes the script a recording (see below).
+  tickat WALL MONO
+                  one tick at two exact clock readings: WALL, the local date
+                  and time with its offset from UTC (YYYY-MM-DDTHH:MM:SS.zzz
+                  +HH:MM), for journal stamps and the status bar; MONO, the
+                  milliseconds since the start on the monotonic clock, never
+                  less than before, for the five-second deadlines. Later
+                  ticks and advances go on from both readings.
   N and MS are decimal digits only, 0 to 2147483647.
+
+Recordings: rbu-console records a session at the window as a script that
+begins with startat and ticks with tickat; `rbu-sim FILE` replays it. In a
+script that begins with startat, a last line without its newline, or a line
+holding a NUL byte, was cut off by a crash: the run stops before it and
+prints "# line N was cut off before its end: the replay stops before it".
 
 Values: true/false; integers; weights in their shortest decimal form with a
 point (110); texts in double quotes, with \" and \\ inside; colours and

@@ -1,6 +1,7 @@
 #include "scenario.h"
 
 #include "events.h"
+#include "recording.h"
 
 #include <cerrno>
 #include <charconv>
@@ -112,7 +113,7 @@ QDateTime SimulatedWallClock::at(qint64 elapsedMs)
 }
 
 ScenarioRunner::ScenarioRunner(const QDateTime &startTime, const QLocale &locale, std::FILE *output)
-    : wallClock(startTime), core(locale, Monotonic{0}), out(output)
+    : wallClock(startTime), scriptLocale(locale), core(locale, Monotonic{0}), out(output)
 {
     core.FormCreate();
     flushJournal();
@@ -136,6 +137,12 @@ std::optional<ScenarioError> ScenarioRunner::run(ScriptReader &in)
             break;
         ++lineNo;
         if (status == ScriptReader::Status::Line) {
+            // A recording's line cut short by a crash ends the replay before it.
+            if (recording && isCutLine(raw, in.lineUnended())) {
+                print(u"# line %1 was cut off before its end: the replay stops before it"_s.arg(
+                    lineNo));
+                break;
+            }
             if (const auto what = execute(QString::fromUtf8(raw)))
                 error = ScenarioError{lineNo, *what};
             else if (mustStop())
@@ -171,6 +178,11 @@ std::optional<QString> ScenarioRunner::execute(QStringView rawLine)
         return std::nullopt;
 
     const auto [command, argument] = splitWord(line);
+    const bool first = !std::exchange(commandSeen, true);
+    if (command == u"startat")
+        return startAt(argument, first);
+    if (command == u"tickat")
+        return tickAt(argument);
     if (command == u"click")
         return click(argument);
     if (command == u"dblclick")
@@ -203,9 +215,11 @@ std::optional<QString> ScenarioRunner::click(QStringView name)
     case Delivery::UnknownName:
         return u"unknown name: "_s + printable(name);
     case Delivery::NotDelivered:
+        notify({ScriptEvent::Kind::Click, name.toString(), false, {}});
         print(u"# not delivered: "_s + name.toString());
         return std::nullopt;
     case Delivery::Delivered:
+        notify({ScriptEvent::Kind::Click, name.toString(), true, {}});
         flushJournal();
         exitClicked = core.closeRequested();
         return std::nullopt;
@@ -219,9 +233,11 @@ std::optional<QString> ScenarioRunner::doubleClick(QStringView name)
     case Delivery::UnknownName:
         return u"unknown name: "_s + printable(name);
     case Delivery::NotDelivered:
+        notify({ScriptEvent::Kind::DoubleClick, name.toString(), false, {}});
         print(u"# not delivered: "_s + name.toString());
         return std::nullopt;
     case Delivery::Delivered:
+        notify({ScriptEvent::Kind::DoubleClick, name.toString(), true, {}});
         flushJournal();
         return std::nullopt;
     }
@@ -240,9 +256,25 @@ std::optional<QString> ScenarioRunner::get(QStringView expression)
 void ScenarioRunner::tick()
 {
     elapsedMs += TickMs;
+    // After a tick at recorded readings the wall clock goes on from its
+    // reading, at the offset from UTC recorded with it.
+    const QDateTime wall
+        = wallAnchor ? wallAnchor->addMSecs(elapsedMs - wallBaseMs) : wallClock.at(elapsedMs);
+    runTick({wall, Monotonic{elapsedMs}});
+}
+
+void ScenarioRunner::runTick(const ClockReading &reading)
+{
     ++ticksRun;
-    core.TimerTimer({wallClock.at(elapsedMs), Monotonic{elapsedMs}});
+    notify({ScriptEvent::Kind::Tick, {}, true, reading});
+    core.TimerTimer(reading);
     flushJournal();
+}
+
+void ScenarioRunner::notify(const ScriptEvent &event)
+{
+    if (watcher)
+        watcher(event);
 }
 
 void ScenarioRunner::flushJournal()

@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <istream>
 #include <optional>
 
@@ -51,6 +52,16 @@ struct ScenarioError {
     Kind kind = Kind::Script;
 };
 
+// What a script did to the console, one event at a time: for whoever shows
+// the same events elsewhere (the window replaying a script).
+struct ScriptEvent {
+    enum class Kind { Click, DoubleClick, Tick };
+    Kind kind = Kind::Tick;
+    QString name; // a click's component or menu item
+    bool delivered = true; // a click: taken by the console
+    ClockReading reading; // a tick: the clocks it read
+};
+
 class ScenarioRunner
 {
 public:
@@ -78,12 +89,25 @@ public:
     void limitTicks(qint64 most) { tickLimit = most; }
 
     const ConsoleCore &console() const { return core; }
+    // The locale of the console: the one given, or the one the script's
+    // `startat` line names.
+    const QLocale &locale() const { return scriptLocale; }
+    // Called after every click, double-click and tick the script makes.
+    void observe(std::function<void(const ScriptEvent &)> observer)
+    {
+        watcher = std::move(observer);
+    }
 
 private:
     std::optional<QString> click(QStringView name);
     std::optional<QString> doubleClick(QStringView name);
     std::optional<QString> get(QStringView expression);
     void tick();
+    void runTick(const ClockReading &reading);
+    // The commands of a recording (recording.cpp).
+    std::optional<QString> startAt(QStringView argument, bool first);
+    std::optional<QString> tickAt(QStringView argument);
+    void notify(const ScriptEvent &event);
     void flushJournal();
     void print(const QString &text);
     bool mustStop() const { return outputError != 0 || (stopFlag && *stopFlag != 0); }
@@ -91,6 +115,9 @@ private:
 
     SimulatedWallClock wallClock;
     qint64 elapsedMs = 0;
+    std::optional<QDateTime> wallAnchor; // the wall reading of the latest `tickat`
+    qint64 wallBaseMs = 0; // the elapsed time it was read at
+    QLocale scriptLocale;
     ConsoleCore core;
     std::FILE *out;
     bool exitClicked = false;
@@ -98,6 +125,9 @@ private:
     std::optional<qint64> tickLimit;
     const volatile std::sig_atomic_t *stopFlag = nullptr;
     int outputError = 0; // errno of the first failed write
+    bool commandSeen = false;
+    bool recording = false; // the script began with `startat`
+    std::function<void(const ScriptEvent &)> watcher;
 };
 
 // The value of a `get`, as the scenario output writes it.

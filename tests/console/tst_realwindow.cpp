@@ -1,10 +1,17 @@
 // One real window on an X server (run under Xvfb): what reaches the screen,
 // read back from the screen. Catches what rendering a widget on demand cannot:
 // a change the window never repaints, a window that never gets exposed.
+#include "panel.h"
+#include "replay.h"
 #include "windowtest.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +27,7 @@ class RealWindow : public QObject
 private slots:
     void initTestCase();
     void manualCementDoseOnScreen();
+    void replayHoldsOffTheRealMouse();
 
 private:
     // The screen's pixel at a point of the diagram.
@@ -87,6 +95,60 @@ void RealWindow::manualCementDoseOnScreen()
              u"CementWeightPanel"_s, u"CmntBunk1LavelPanel"_s, u"CmntBunk2LavelPanel"_s,
              u"MotorM1Panel"_s, u"CementBunk2Panel"_s, u"RegimPanel"_s})
         QTRY_VERIFY2(screenShows(fixture, name), qPrintable(name));
+}
+
+// The X server's own mouse, moved and clicked by xdotool: while a script
+// plays, a click on the common start does nothing; once it has ended, the
+// same click starts the automatic cycle. The title the server holds says
+// that the window replays.
+void RealWindow::replayHoldsOffTheRealMouse()
+{
+    const QString xdotool = QStandardPaths::findExecutable(u"xdotool"_s);
+    if (xdotool.isEmpty())
+        QSKIP("needs xdotool (scripts/setup.sh installs it)");
+    const auto xdo = [&xdotool](const QStringList &args) {
+        QProcess process;
+        process.start(xdotool, args);
+        process.waitForFinished(10'000);
+        return process.readAllStandardOutput().trimmed();
+    };
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"ticks.rbu"_s);
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("tick 3\n");
+    script.close();
+    auto loaded = console::loadScript(path);
+    QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
+
+    console::ReplayClock clock;
+    TFrmMain window(clock.clock(), nullptr, QLocale::system());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *replayer = new console::Replayer(
+        std::move(std::get<console::LoadedScript>(loaded)), 1, u"ticks.rbu"_s, clock, window);
+    QSignalSpy finished(replayer, &console::Replayer::finished);
+    replayer->start();
+
+    QTRY_VERIFY(QString::fromUtf8(xdo({u"getwindowname"_s, QString::number(window.winId())}))
+                    .contains(u"воспроизведение: ticks.rbu"_s));
+    const auto *common = window.findChild<console::Panel *>(u"StartingPanel"_s);
+    QVERIFY(common && common->isEnabled());
+    const QPoint at = common->mapToGlobal(common->rect().center());
+    xdo({u"mousemove"_s, u"--sync"_s, QString::number(at.x()), QString::number(at.y())});
+    const auto clickCommonStart = [&] {
+        xdo({u"click"_s, u"1"_s});
+        QTest::qWait(300); // the server's events reach the window
+    };
+    clickCommonStart();
+    QVERIFY(replayer->playing());
+    QCOMPARE(window.core().state().AutoRegim, false);
+
+    QVERIFY(finished.wait(10'000));
+    clickCommonStart();
+    QTRY_COMPARE(window.core().state().AutoRegim, true);
 }
 
 QTEST_MAIN(RealWindow)

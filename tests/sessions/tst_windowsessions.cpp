@@ -6,12 +6,9 @@
 //
 // Also: clicks in fast succession, back to back without a tick between them,
 // leave the console where the same clicks one by one through the core leave it.
-#include "frmmain.h"
-#include "memo.h"
 #include "panel.h"
 #include "run.h"
-#include "shape.h"
-#include "statusbar.h"
+#include "windowtarget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,11 +26,7 @@
 using namespace Qt::StringLiterals;
 using namespace rbu;
 using namespace rbu::sessions;
-using rbu::console::Memo;
 using rbu::console::Panel;
-using rbu::console::Shape;
-using rbu::console::StatusBar;
-using rbu::console::TFrmMain;
 
 namespace
 {
@@ -49,150 +42,6 @@ Plan windowPlan(quint64 seed, bool allowFreeClock)
     plan.endsWithExit = false;
     return plan;
 }
-
-// The window with its timer stopped, on the session's clock.
-class WindowTarget : public Target
-{
-public:
-    explicit WindowTarget(const Plan &plan)
-        : clock(plan.start), frm(std::make_unique<TFrmMain>([this] { return clock.now(); }))
-    {
-        frm->findChild<QTimer *>(u"Timer"_s)->stop();
-        // The menu bar lays its items out once the window is shown.
-        frm->show();
-        exposed = QTest::qWaitForWindowExposed(frm.get());
-        for (std::size_t i = 0; i < ComponentCount; ++i)
-            widgets[i] = frm->findChild<QWidget *>(componentName(static_cast<Component>(i)));
-        journal = frm->findChild<Memo *>(u"MemoJournal"_s);
-        status = frm->findChild<StatusBar *>(u"StatusBar"_s);
-        // Counted after the window's own handlers: what the mouse events
-        // really set off.
-        // A container panel also reports the clicks that a disabled command
-        // on it passes up; only the panels bound to a command count.
-        for (Panel *panel : frm->findChildren<Panel *>())
-            if (clickHandler(panel->objectName()))
-                QObject::connect(panel, &Panel::clicked, frm.get(), [this] { ++clicksSeen; });
-        for (QAction *action : frm->findChildren<QAction *>())
-            QObject::connect(action, &QAction::triggered, frm.get(), [this] { ++clicksSeen; });
-        for (Memo *memo : frm->findChildren<Memo *>())
-            QObject::connect(memo, &Memo::doubleClicked, frm.get(), [this] { ++clicksSeen; });
-    }
-
-    const ConsoleCore &core() const override { return frm->core(); }
-    TFrmMain &window() { return *frm; }
-    bool shown() const { return exposed; }
-
-    Delivery click(const QString &name) override
-    {
-        const int seen = clicksSeen;
-        if (auto *action = frm->findChild<QAction *>(name)) {
-            QMenuBar *bar = frm->menuBar();
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
-        } else if (auto *panel = frm->findChild<Panel *>(name)) {
-            QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
-        } else {
-            return Delivery::UnknownName;
-        }
-        return clicksSeen > seen ? Delivery::Delivered : Delivery::NotDelivered;
-    }
-
-    // A hidden memo is not under the mouse: nothing reaches it.
-    Delivery doubleClick(const QString &name) override
-    {
-        auto *memo = frm->findChild<Memo *>(name);
-        if (!memo)
-            return Delivery::UnknownName;
-        if (!memo->isVisibleTo(frm.get()))
-            return Delivery::NotDelivered;
-        const int seen = clicksSeen;
-        QWidget *area = memo->viewport();
-        QTest::mouseDClick(area, Qt::LeftButton, {}, area->rect().center());
-        return clicksSeen > seen ? Delivery::Delivered : Delivery::NotDelivered;
-    }
-
-    void tick(qint64 stepMs) override
-    {
-        clock.step(stepMs);
-        frm->TimerTimer();
-    }
-    void shiftWall(qint64 ms) override { clock.shiftWall(ms); }
-
-    // The memo's lines after those already taken.
-    QStringList takeJournalLines() override
-    {
-        QStringList fresh;
-        const QTextDocument *text = journal->document();
-        if (text->isEmpty())
-            return fresh;
-        for (QTextBlock b = text->findBlockByNumber(journalSeen); b.isValid(); b = b.next())
-            fresh << b.text();
-        journalSeen += static_cast<int>(fresh.size());
-        return fresh;
-    }
-
-    QStringList journalLines() const
-    {
-        QStringList lines;
-        if (journal->document()->isEmpty())
-            return lines;
-        for (QTextBlock b = journal->document()->begin(); b.isValid(); b = b.next())
-            lines << b.text();
-        return lines;
-    }
-
-    std::optional<QString> shownAgrees() override
-    {
-        const DisplayState &d = frm->core().display();
-        for (std::size_t i = 0; i < ComponentCount; ++i) {
-            const auto c = static_cast<Component>(i);
-            if (auto fault = componentAgrees(c, d[c], widgets[i]))
-                return componentName(c) + u": "_s + *fault;
-        }
-        for (int panel = 0; panel < StatusPanelCount; ++panel)
-            if (status->panelText(panel) != d.statusText(panel))
-                return u"status bar panel %1 shows \"%2\", the console says \"%3\""_s.arg(panel)
-                    .arg(status->panelText(panel), d.statusText(panel));
-        return std::nullopt;
-    }
-
-private:
-    std::optional<QString> componentAgrees(
-        Component c, const ComponentState &want, const QWidget *widget) const
-    {
-        const auto has = [c](Property p) { return hasProperty(c, p); };
-        if (has(Property::Enabled) && widget->isEnabled() != want.enabled)
-            return u"enabled"_s;
-        if (has(Property::Visible) && widget->isVisibleTo(frm.get()) != want.visible)
-            return u"visible"_s;
-        if ((has(Property::Top) && widget->y() != want.top)
-            || (has(Property::Height) && widget->height() != want.height))
-            return u"geometry"_s;
-        if (const auto *panel = qobject_cast<const Panel *>(widget)) {
-            if (has(Property::Caption) && panel->caption() != want.caption)
-                return u"caption \"%1\", the console says \"%2\""_s.arg(
-                    panel->caption(), want.caption);
-            if (has(Property::BevelInner) && panel->bevelInner() != want.bevelInner)
-                return u"bevel"_s;
-            if (has(Property::Color) && panel->color() != want.color)
-                return u"colour"_s;
-            if (has(Property::FontColor) && panel->fontColor() != want.fontColor)
-                return u"font colour"_s;
-        }
-        if (const auto *shape = qobject_cast<const Shape *>(widget))
-            if (has(Property::BrushColor) && shape->brushColor() != want.brushColor)
-                return u"brush colour"_s;
-        return std::nullopt;
-    }
-
-    SessionClock clock;
-    std::unique_ptr<TFrmMain> frm;
-    std::array<QWidget *, ComponentCount> widgets{};
-    Memo *journal = nullptr;
-    StatusBar *status = nullptr;
-    int clicksSeen = 0;
-    int journalSeen = 0;
-    bool exposed = false;
-};
 
 void replay(CoreTarget &target, const std::vector<Event> &events)
 {

@@ -55,6 +55,8 @@ private slots:
     void scripts();
     void errors_data();
     void errors();
+    void recordings_data();
+    void recordings();
     void scriptFromFile();
     void helpAndVersion();
     void daylightSavingChange();
@@ -170,6 +172,37 @@ void TestRbuSim::errors_data()
         << "rbu-sim: bad --locale value: ru_RU\n names no locale\n"_ba;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s} << QByteArray() << QByteArray()
                                     << "rbu-sim: unknown option: --fast\n"_ba;
+    QTest::newRow("startat after another command")
+        << Russian << "tick\nstartat 2026-12-15T08:00:00 ru_RU\n"_ba << QByteArray()
+        << "rbu-sim: line 2: startat after other commands: it can only be the first\n"_ba;
+    QTest::newRow("startat with a bad time")
+        << Russian << "startat 2026-12-15 ru_RU\n"_ba << QByteArray()
+        << "rbu-sim: line 1: bad start time: 2026-12-15 (expected YYYY-MM-DDTHH:MM:SS[.zzz])\n"_ba;
+    QTest::newRow("startat with no locale of that name")
+        << Russian << "startat 2026-12-15T08:00:00 xx_QQ\n"_ba << QByteArray()
+        << "rbu-sim: line 1: bad locale: xx_QQ names no locale\n"_ba;
+    const QByteArray expectedReading
+        = " (expected YYYY-MM-DDTHH:MM:SS.zzz+HH:MM and milliseconds since the start)\n"_ba;
+    QTest::newRow("tickat without milliseconds")
+        << Russian << "tickat 2026-12-15T08:00:01+03:00 1000\n"_ba << QByteArray()
+        << "rbu-sim: line 1: bad wall clock reading: 2026-12-15T08:00:01+03:00"_ba
+            + expectedReading;
+    QTest::newRow("tickat without an offset")
+        << Russian << "tickat 2026-12-15T08:00:01.000 1000\n"_ba << QByteArray()
+        << "rbu-sim: line 1: bad wall clock reading: 2026-12-15T08:00:01.000"_ba + expectedReading;
+    QTest::newRow("tickat on a day that is not")
+        << Russian << "tickat 2026-02-30T08:00:01.000+03:00 1000\n"_ba << QByteArray()
+        << "rbu-sim: line 1: bad wall clock reading: 2026-02-30T08:00:01.000+03:00"_ba
+            + expectedReading;
+    QTest::newRow("tickat without a monotonic reading")
+        << Russian << "tickat 2026-12-15T08:00:01.000+03:00\n"_ba << QByteArray()
+        << "rbu-sim: line 1: bad monotonic clock reading: "_ba + expectedReading;
+    QTest::newRow("tickat with a negative monotonic reading")
+        << Russian << "tickat 2026-12-15T08:00:01.000+03:00 -5\n"_ba << QByteArray()
+        << "rbu-sim: line 1: bad monotonic clock reading: -5"_ba + expectedReading;
+    QTest::newRow("the monotonic clock going back")
+        << Russian << "tick 3\ntickat 2026-12-15T08:00:01.000+03:00 2999\n"_ba << QByteArray()
+        << "rbu-sim: line 2: the monotonic clock went back: 2999 after 3000\n"_ba;
 }
 
 void TestRbuSim::errors()
@@ -183,6 +216,86 @@ void TestRbuSim::errors()
     QCOMPARE(run.status, 2);
     QCOMPARE(run.out, expectedOut);
     QCOMPARE(run.err, expectedErr);
+}
+
+// A recording of the window: its first line says where and how the console
+// started, its ticks carry the clocks the window read. It replays with no
+// option, the same in every time zone and user's locale; a last line that a
+// crash cut short is not run.
+const QByteArray Recording
+    = "# a recording\n"
+      "startat 2026-12-15T08:00:00.250 ru_RU\n"
+      "click InertStartPanel\n"
+      "tickat 2026-12-15T08:00:01.190+03:00 940\n" // a tick 940 ms after the start
+      "click InertStopPanel\n"
+      "click WeightTrnsprtStartPanel\n"
+      "click WeightTrnsprtStopPanel\n" // the conveyor stops after 940 + 5000 ms
+      "tickat 2026-12-15T07:00:02.240+03:00 1990\n" // the wall clock set back an hour
+      "click CementStartPanel\n"
+      "tickat 2026-12-15T07:00:03.300+03:00 3050\n"
+      "tickat 2026-12-15T07:00:04.200+03:00 3950\n"
+      "tickat 2026-12-15T07:00:05.150+03:00 4900\n"
+      "tickat 2026-12-15T08:00:05.999+03:00 5940\n" // forward again; the deadline itself
+      "get TrnsprtStopPending\n"
+      "tickat 2026-12-15T08:00:06.900+03:00 5941\n" // past the deadline
+      "get TrnsprtStopPending\n"
+      "tick\n" // a second later on the same clock
+      "get StatusBar.Panels[5].Text\n"_ba;
+
+const QByteArray RecordingReplayed
+    = "00:00:00: Вкл.терминал ИНЕРТНЫХ компонентов (руч.режим).\n"
+      "08:00:01: Загружено 100кГ ИНЕРТНЫХ компонентов (руч.режим)\n"
+      "08:00:01: Откл. терминал ИНЕРТНЫХ компонентов (руч.режим)\n"
+      "08:00:01: Вкл.весовой тр-р ИНЕРТНЫХ компонентов (руч.режим).\n"
+      "08:00:01: Выкл.весовой тр-р ИНЕРТНЫХ компонентов (руч.режим)\n"
+      "07:00:02: Вкл. терминал ЦЕМЕНТ (руч.режим)\n"
+      "TrnsprtStopPending = true\n"
+      "TrnsprtStopPending = false\n"
+      "StatusBar.Panels[5].Text = \"  Время :08:00:07\"\n"_ba;
+
+void TestRbuSim::recordings_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("timeZone");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("no options") << QStringList() << QString() << Recording << RecordingReplayed;
+    QTest::newRow("another zone and locale given")
+        << QStringList{u"--start=2020-01-01T00:00:00"_s, u"--locale=en_US"_s}
+        << u"America/New_York"_s << Recording << RecordingReplayed;
+    QTest::newRow("a zone with summer time")
+        << QStringList() << u"Europe/Berlin"_s << Recording << RecordingReplayed;
+
+    const QByteArray whole = "startat 2026-12-15T08:00:00 ru_RU\nclick CementStartPanel\n"
+                             "tickat 2026-12-15T08:00:01.000+03:00 1000\n"_ba;
+    const QByteArray wholeOut = "00:00:00: Вкл. терминал ЦЕМЕНТ (руч.режим)\n"_ba;
+    QTest::newRow("a last line cut short is not run")
+        << QStringList() << QString() << whole + "tickat 2026-12-15T08:00:02.000+03:00 20"_ba
+        << wholeOut + "# line 4 was cut off before its end: the replay stops before it\n"_ba;
+    QTest::newRow("a line of NUL bytes ends the replay")
+        << QStringList() << QString() << whole + QByteArray(12, '\0') + "\nclick StopPanel\n"_ba
+        << wholeOut + "# line 4 was cut off before its end: the replay stops before it\n"_ba;
+    // Outside a recording a last line without its newline runs as ever.
+    QTest::newRow("an ordinary script's last line")
+        << Russian << QString() << "click CementStartPanel"_ba << wholeOut;
+    QTest::newRow("ticks at recorded readings in an ordinary script")
+        << Russian << QString()
+        << "tickat 2026-12-15T09:30:00.000-05:00 400\ntick\nget StatusBar.Panels[5].Text\n"_ba
+        << "StatusBar.Panels[5].Text = \"  Время :09:30:01\"\n"_ba;
+}
+
+void TestRbuSim::recordings()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, timeZone);
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, expected);
+
+    const Run run = runSim(args, script, timeZone);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, expected);
 }
 
 void TestRbuSim::scriptFromFile()
@@ -202,8 +315,9 @@ void TestRbuSim::helpAndVersion()
 {
     const Run help = runSim({u"--help"_s}, QByteArray());
     QCOMPARE(help.status, 0);
-    for (const char *word : {"--start", "--locale", "click NAME", "dblclick NAME", "tick [N]",
-             "advance MS", "get EXPR", "not delivered", "exit status 2"})
+    for (const char *word :
+        {"--start", "--locale", "click NAME", "dblclick NAME", "tick [N]", "advance MS", "get EXPR",
+            "not delivered", "exit status 2", "startat TIME", "tickat WALL MONO", "cut off"})
         QVERIFY2(help.out.contains(word), word);
 
     const Run version = runSim({u"--version"_s}, QByteArray());

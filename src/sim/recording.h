@@ -1,0 +1,53 @@
+// The lines of a recording of the console window, as the window writes them
+// and rbu-sim reads them back: where and how the console started, and a tick
+// at the two clock readings the window took for it.
+//
+//     startat 2026-12-15T08:00:00.125 ru_RU
+//     tickat 2026-12-15T08:00:01.128+03:00 1003
+//
+// The wall reading is the local date and time with its offset from UTC, so a
+// clock set back or forward and a change of daylight saving time replay
+// exactly, wherever the recording is replayed. The monotonic reading counts
+// milliseconds since the console started.
+//
+// A recording is written one whole line at a time; a crash or a power cut can
+// leave its last line cut short. A cut line is one that lacks its newline at
+// the end of the input or holds a NUL byte (blocks a file system had allotted
+// but not yet written); in a script that begins with `startat` such a line ends
+// the replay. Only the newline tells a whole line from a cut one: `tickat ...
+// 1003` cut to `tickat ... 10` would still read as a tick.
+#pragma once
+
+#include "console.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringView>
+
+#include <string_view>
+#include <variant>
+
+namespace rbu::sim
+{
+
+struct StartAtCommand {
+    QDateTime start; // local
+    QLocale locale;
+};
+
+// "startat TIME LOCALE", the command word included.
+QString startAtLine(const QDateTime &localStart, const QLocale &locale);
+// The argument of `startat`: TIME [LOCALE], TIME as --start takes it.
+std::variant<StartAtCommand, QString> parseStartAtArgument(QStringView argument);
+
+// "tickat WALL MONOTONIC", the command word included.
+QString tickAtLine(const ClockReading &reading);
+// The argument of `tickat`, or why it is not one.
+std::variant<ClockReading, QString> parseTickAtArgument(QStringView argument);
+
+// A line that a crash cut short: see above. `atEnd`: nothing followed it, not
+// even its newline.
+bool isCutLine(std::string_view raw, bool atEnd);
+
+} // namespace rbu::sim

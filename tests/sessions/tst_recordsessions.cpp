@@ -1,0 +1,520 @@
+// Sessions at the window, recorded as the window records them, and played
+// back: through rbu-sim's runner, and in a second window. Random operator
+// sessions through the real window, offscreen, on a clock whose ticks come 900
+// to 1100 ms apart and whose wall time is set back and forward an hour; both
+// replays give the journal line for line and leave the console as the session
+// left it. A recording cut short at any byte of its last lines replays up to
+// the event before. The copy of the journal is the memo's text. A file that
+// stops taking writes leaves the console running, says so in the status bar
+// and takes up the writes again when it can.
+#include "panel.h"
+#include "recorder.h"
+#include "replay.h"
+#include "run.h"
+#include "scenario.h"
+#include "statusbar.h"
+#include "windowtarget.h"
+
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace rbu;
+using namespace rbu::sessions;
+using rbu::console::AppendFile;
+using rbu::console::JournalCopy;
+using rbu::console::Recorder;
+using rbu::console::ReplayClock;
+using rbu::console::Replayer;
+using rbu::console::TFrmMain;
+
+namespace
+{
+
+constexpr qint64 HourMs = 3'600'000;
+const QString WriteFaultNotice = u"Сбой записи в файл"_s;
+
+// A plan the window can run: the window reads the user's locale, and the exit
+// command would end the test program. Ticks 900 to 1100 ms apart, and the
+// wall clock jumps now and then.
+Plan freeClockPlan(quint64 seed)
+{
+    Plan plan = planFor(seed, true);
+    plan.localeName = QLocale::system().name();
+    plan.endsWithExit = false;
+    plan.exactReplay = false;
+    return plan;
+}
+
+AppendFile createFile(const QString &path)
+{
+    auto opened = AppendFile::open(path, AppendFile::Existing::Replace);
+    if (auto *why = std::get_if<QString>(&opened))
+        qFatal("cannot create %s: %s", qPrintable(path), qPrintable(*why));
+    return std::move(std::get<AppendFile>(opened));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QStringList linesOf(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+struct SimReplay {
+    QStringList printed;
+    std::optional<sim::ScenarioError> error;
+    std::unique_ptr<sim::ScenarioRunner> runner;
+    std::FILE *out = nullptr;
+    ~SimReplay()
+    {
+        if (out)
+            std::fclose(out);
+    }
+};
+
+// The script through rbu-sim's runner, which starts where `--start` and
+// `--locale` say unless the script says otherwise: here, far from the session.
+std::unique_ptr<SimReplay> replayThroughSim(const QByteArray &script)
+{
+    auto replay = std::make_unique<SimReplay>();
+    replay->out = std::tmpfile();
+    replay->runner = std::make_unique<sim::ScenarioRunner>(
+        QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QLocale(u"de_DE"_s), replay->out);
+    std::istringstream in(script.toStdString());
+    replay->error = replay->runner->run(in);
+    std::fflush(replay->out);
+    std::rewind(replay->out);
+    QByteArray bytes;
+    std::array<char, 65536> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), replay->out)) > 0)
+        bytes.append(buffer.data(), static_cast<qsizetype>(n));
+    replay->printed = linesOf(bytes);
+    return replay;
+}
+
+// A random session of the plan through the window, recorded and with its
+// journal copied, until it has run `ticks` ticks; an hour back after a third
+// of them and forward again after two thirds, besides the plan's own jumps.
+struct RecordedSession {
+    explicit RecordedSession(quint64 seed, const QString &folder, long long ticks)
+        : plan(freeClockPlan(seed)),
+          recording(folder + u"/session-%1.rbu"_s.arg(seed)),
+          journalCopy(folder + u"/journal-%1.txt"_s.arg(seed)),
+          target(plan),
+          session(plan, target)
+    {
+        new Recorder(createFile(recording), target.window(), plan.start);
+        new JournalCopy(createFile(journalCopy), target.window(), plan.start);
+        if (!target.shown()) {
+            fault = u"the window was never shown"_s;
+            return;
+        }
+        fault = session.run(1);
+        while (!fault && session.tally().ticks < ticks) {
+            if (session.tally().ticks == ticks / 3 && !setBack) {
+                setBack = true;
+                fault = session.apply({Action::WallJump, {}, -HourMs, false});
+            } else if (session.tally().ticks == 2 * ticks / 3 && !setForward) {
+                setForward = true;
+                fault = session.apply({Action::WallJump, {}, HourMs, false});
+            } else {
+                fault = session.apply(session.generator().next(target.core()));
+            }
+        }
+    }
+
+    Plan plan;
+    QString recording;
+    QString journalCopy;
+    WindowTarget target;
+    SessionRun session;
+    std::optional<QString> fault;
+    bool setBack = false;
+    bool setForward = false;
+};
+
+// The recording played in a window of its own; returns once it has ended.
+struct WindowReplay {
+    WindowReplay(const QString &path, double speed)
+    {
+        auto loaded = console::loadScript(path);
+        if (auto *why = std::get_if<QString>(&loaded)) {
+            fault = *why;
+            return;
+        }
+        const QLocale locale = std::get<console::LoadedScript>(loaded).locale;
+        window = std::make_unique<TFrmMain>(clock.clock(), nullptr, locale);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            fault = u"the replaying window was never shown"_s;
+            return;
+        }
+        replayer = new Replayer(std::move(std::get<console::LoadedScript>(loaded)), speed,
+            u"session.rbu"_s, clock, *window);
+        QSignalSpy finished(replayer, &Replayer::finished);
+        replayer->start();
+        if (!finished.wait(120'000))
+            fault = u"the replay did not end"_s;
+    }
+
+    QStringList journalLines() const
+    {
+        QStringList lines;
+        const auto *memo = window->findChild<QPlainTextEdit *>(u"MemoJournal"_s);
+        if (memo->document()->isEmpty())
+            return lines;
+        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+            lines << b.text();
+        return lines;
+    }
+
+    ReplayClock clock;
+    std::unique_ptr<TFrmMain> window;
+    Replayer *replayer = nullptr;
+    std::optional<QString> fault;
+};
+
+} // namespace
+
+class RecordSessions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replaysAsRecorded_data();
+    void replaysAsRecorded();
+    void replayAtSpeedShowsTheSameScreen();
+    void cutRecordingReplaysUpToTheEventBefore();
+    void replayKeepsTheOperatorOut();
+    void replayedClickPushesThePanelIn();
+    void writeFaultsAreShownAndOvercome();
+    void fullDiskFromTheStart();
+    void pipeTakesEveryByteOnce();
+};
+
+void RecordSessions::replaysAsRecorded_data()
+{
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<long long>("ticks");
+    // Ten minutes of the plant, and two shorter sessions.
+    QTest::newRow("ten minutes") << quint64(7001) << 600LL;
+    QTest::newRow("seed 7002") << quint64(7002) << 200LL;
+    QTest::newRow("seed 7003") << quint64(7003) << 200LL;
+}
+
+void RecordSessions::replaysAsRecorded()
+{
+    QFETCH(quint64, seed);
+    QFETCH(long long, ticks);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    RecordedSession recorded(seed, folder.path(), ticks);
+    QVERIFY2(!recorded.fault, qPrintable(recorded.fault.value_or(QString())));
+    QVERIFY(recorded.setBack && recorded.setForward);
+    const QStringList memo = recorded.target.journalLines();
+    QVERIFY(!memo.isEmpty());
+
+    const QByteArray script = readFile(recorded.recording);
+    QVERIFY(script.endsWith('\n'));
+    // A click on a panel that took none stands in the recording as a comment.
+    const auto &history = recorded.session.history();
+    const auto refused = std::count_if(history.begin(), history.end(),
+        [](const Event &e) { return e.action == Action::Click && e.meantDisabled; });
+    QVERIFY(refused > 0);
+    QCOMPARE(script.count("\n# not delivered: click "), refused);
+    const auto sim = replayThroughSim(script);
+    QVERIFY2(!sim->error, qPrintable(sim->error ? sim->error->what : QString()));
+    // The clicks that were not delivered are comments in the recording:
+    // rbu-sim prints the journal and nothing else.
+    QCOMPARE(sim->printed, memo);
+    const auto difference = sameConsole(sim->runner->console(), recorded.target.core());
+    QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
+
+    // The copy of the journal: the memo's lines after the comment line of
+    // the start.
+    const QStringList copied = linesOf(readFile(recorded.journalCopy));
+    QVERIFY(copied.value(0).startsWith(u"# Пуск консоли: "_s));
+    QCOMPARE(copied.sliced(1), memo);
+
+    // The same recording in a window, as fast as it draws.
+    const WindowReplay replay(recorded.recording, Replayer::AsFastAsPossible);
+    QVERIFY2(!replay.fault, qPrintable(replay.fault.value_or(QString())));
+    QCOMPARE(replay.journalLines(), memo);
+    const auto shown = sameConsole(replay.window->core(), recorded.target.core());
+    QVERIFY2(!shown, qPrintable(shown.value_or(QString())));
+}
+
+// The speed is kept: thirty seconds of the plant at ten times take about
+// three; and the window shows at the end what the recorded one showed.
+void RecordSessions::replayAtSpeedShowsTheSameScreen()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QImage recordedScreen;
+    QString recording;
+    qint64 scriptMs = 0;
+    {
+        RecordedSession recorded(7100, folder.path(), 30);
+        QVERIFY2(!recorded.fault, qPrintable(recorded.fault.value_or(QString())));
+        recordedScreen = recorded.target.window().grab().toImage();
+        recording = recorded.recording;
+        scriptMs = recorded.target.core().state().CurMonotonic.count();
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const WindowReplay replay(recording, 10);
+    QVERIFY2(!replay.fault, qPrintable(replay.fault.value_or(QString())));
+    const qint64 took = elapsed.elapsed();
+    QVERIFY2(
+        took >= scriptMs / 10, qPrintable(u"%1 ms of script took %2 ms"_s.arg(scriptMs).arg(took)));
+    QCOMPARE(replay.window->grab().toImage(), recordedScreen);
+}
+
+// A recording killed while it wrote a line: every cut inside one of its last
+// lines replays as the lines before it did.
+void RecordSessions::cutRecordingReplaysUpToTheEventBefore()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    RecordedSession recorded(7200, folder.path(), 40);
+    QVERIFY2(!recorded.fault, qPrintable(recorded.fault.value_or(QString())));
+    const QByteArray script = readFile(recorded.recording);
+
+    // The starts of the last lines, each a click or a tick.
+    std::vector<qsizetype> starts;
+    for (qsizetype end = script.size() - 1; starts.size() < 6 && end > 0;) {
+        const qsizetype start = script.lastIndexOf('\n', end - 1) + 1;
+        starts.push_back(start);
+        end = start - 1;
+    }
+    for (const qsizetype start : starts) {
+        const qsizetype end = script.indexOf('\n', start);
+        const auto whole = replayThroughSim(script.first(start));
+        QVERIFY(!whole->error);
+        const int lineNo = static_cast<int>(script.first(start).count('\n')) + 1;
+        for (qsizetype cut = start; cut <= end; ++cut) {
+            const auto replayed = replayThroughSim(script.first(cut));
+            const QString where = u"cut at byte %1 of \"%2\""_s.arg(cut - start)
+                                      .arg(QString::fromUtf8(script.sliced(start, end - start)));
+            QVERIFY2(!replayed->error, qPrintable(where));
+            QStringList expected = whole->printed;
+            if (cut > start)
+                expected << u"# line %1 was cut off before its end: the replay stops before it"_s
+                                .arg(lineNo);
+            QVERIFY2(replayed->printed == expected, qPrintable(where));
+            const auto difference
+                = sameConsole(replayed->runner->console(), whole->runner->console());
+            QVERIFY2(!difference, qPrintable(where + u": "_s + difference.value_or(QString())));
+        }
+    }
+}
+
+// While a script plays, the operator's clicks do not reach the console; the
+// title says that it replays. Afterwards the window is live again.
+void RecordSessions::replayKeepsTheOperatorOut()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"three-ticks.rbu"_s);
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("click RecipeItemMenu\ntick 3\n");
+    script.close();
+
+    auto loaded = console::loadScript(path);
+    QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
+    ReplayClock clock;
+    TFrmMain window(clock.clock(), nullptr, QLocale::system());
+    const QString title = window.windowTitle();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *replayer = new Replayer(
+        std::move(std::get<console::LoadedScript>(loaded)), 1, u"three-ticks.rbu"_s, clock, window);
+    QSignalSpy finished(replayer, &Replayer::finished);
+    replayer->start();
+    QVERIFY(window.windowTitle().contains(u"воспроизведение: three-ticks.rbu"_s));
+
+    auto *common = window.findChild<console::Panel *>(u"StartingPanel"_s);
+    QVERIFY(common && common->isEnabled());
+    QTest::mouseClick(common, Qt::LeftButton, {}, common->rect().center());
+    QTest::keyClick(&window, Qt::Key_Return);
+    QCOMPARE(window.core().state().AutoRegim, false);
+    QCOMPARE(window.core().journalLineCount(), 0);
+
+    QVERIFY(finished.wait(10'000));
+    QCOMPARE(window.windowTitle(), title);
+    QVERIFY(window.core().display()[Component::RecipeMemo].visible);
+    QVERIFY(window.findChild<QTimer *>(u"Timer"_s)->isActive());
+    QTest::mouseClick(common, Qt::LeftButton, {}, common->rect().center());
+    QCOMPARE(window.core().state().AutoRegim, true);
+}
+
+// A replayed click holds its panel down for a moment, drawn pushed in, and
+// then lets it up and clicks it.
+void RecordSessions::replayedClickPushesThePanelIn()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"one-click.rbu"_s);
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("tick\nclick CementStartPanel\ntick\n");
+    script.close();
+
+    auto loaded = console::loadScript(path);
+    QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
+    ReplayClock clock;
+    TFrmMain window(clock.clock(), nullptr, QLocale::system());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *panel = window.findChild<console::Panel *>(u"CementStartPanel"_s);
+    QVERIFY(panel);
+    const QImage up = panel->grab().toImage();
+    auto *replayer = new Replayer(
+        std::move(std::get<console::LoadedScript>(loaded)), 1, u"one-click.rbu"_s, clock, window);
+    QSignalSpy finished(replayer, &Replayer::finished);
+    replayer->start();
+    QTRY_VERIFY_WITH_TIMEOUT(panel->pressedLook(), 3000);
+    QVERIFY(!window.core().state().Dosing[CementChannel]); // held down, not yet clicked
+    QVERIFY(panel->grab().toImage() != up);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->pressedLook(), 1000);
+    QVERIFY(window.core().state().Dosing[CementChannel]);
+    QVERIFY(finished.wait(3000));
+}
+
+// The journal's copy on a pipe that stops taking bytes, as a full disk would:
+// the console runs on, the status bar says so once, and when the pipe takes
+// bytes again the next tick writes all that waited, in order, and the notice
+// goes.
+void RecordSessions::writeFaultsAreShownAndOvercome()
+{
+    std::array<int, 2> pipeEnds{};
+    QVERIFY(::pipe2(pipeEnds.data(), O_NONBLOCK | O_CLOEXEC) == 0);
+    const int readEnd = pipeEnds[0];
+    const auto drain = [readEnd] {
+        QByteArray bytes;
+        std::array<char, 65536> buffer{};
+        ssize_t n = 0;
+        while ((n = ::read(readEnd, buffer.data(), buffer.size())) > 0)
+            bytes.append(buffer.data(), n);
+        return bytes;
+    };
+
+    const Plan plan = freeClockPlan(7300);
+    WindowTarget target(plan);
+    QVERIFY(target.shown());
+    auto *copy = new JournalCopy(AppendFile(pipeEnds[1]), target.window(), plan.start);
+    console::noticeWriteFaults(target.window(), {copy});
+    const auto *status = target.window().findChild<console::StatusBar *>(u"StatusBar"_s);
+    QSignalSpy changes(copy, &console::SessionFile::failingChanged);
+    QByteArray received = drain(); // the comment line of the start
+
+    // Fill the pipe to the brim.
+    const QByteArray filler(4096, 'x');
+    while (::write(pipeEnds[1], filler.constData(), std::size_t(filler.size())) > 0) { }
+    QCOMPARE(target.click(u"CementStartPanel"_s), Delivery::Delivered);
+    QVERIFY(copy->failing());
+    QCOMPARE(status->panelText(0), WriteFaultNotice);
+    for (int i = 0; i < 12; ++i)
+        target.tick(1000);
+    QCOMPARE(changes.size(), 1); // said once
+    QCOMPARE(status->panelText(0), WriteFaultNotice);
+    QVERIFY(target.core().journalLineCount() >= 3); // the plant went on
+
+    QByteArray later = drain();
+    later.replace(filler, QByteArray()); // what the pipe held before
+    QVERIFY(later.isEmpty());
+    target.tick(1000);
+    QVERIFY(!copy->failing());
+    QCOMPARE(status->panelText(0), QString());
+    QCOMPARE(changes.size(), 2);
+    received += drain();
+    const QStringList lines = linesOf(received);
+    QVERIFY(lines.value(0).startsWith(u"# Пуск консоли: "_s));
+    QCOMPARE(lines.sliced(1), target.journalLines());
+    ::close(readEnd);
+}
+
+// A file that never took a byte, from the start: the notice is there before
+// the first tick, and the console runs on.
+void RecordSessions::fullDiskFromTheStart()
+{
+    auto full = AppendFile::open(u"/dev/full"_s, AppendFile::Existing::Append);
+    QVERIFY(std::holds_alternative<AppendFile>(full));
+    const Plan plan = freeClockPlan(7400);
+    WindowTarget target(plan);
+    QVERIFY(target.shown());
+    const auto *status = target.window().findChild<console::StatusBar *>(u"StatusBar"_s);
+    QCOMPARE(status->panelText(0), QString());
+    auto *copy
+        = new JournalCopy(std::move(std::get<AppendFile>(full)), target.window(), plan.start);
+    console::noticeWriteFaults(target.window(), {copy});
+    QVERIFY(copy->failing());
+    QCOMPARE(status->panelText(0), WriteFaultNotice);
+    QCOMPARE(target.click(u"StartingPanel"_s), Delivery::Delivered);
+    for (int i = 0; i < 3; ++i)
+        target.tick(1000);
+    QCOMPARE(status->panelText(0), WriteFaultNotice);
+    QCOMPARE(target.journalLines().size(), 4);
+}
+
+void RecordSessions::pipeTakesEveryByteOnce()
+{
+    std::array<int, 2> pipeEnds{};
+    QVERIFY(::pipe2(pipeEnds.data(), O_NONBLOCK | O_CLOEXEC) == 0);
+    // A small pipe, that fills up after a few pieces.
+    QVERIFY(::fcntl(pipeEnds[1], F_SETPIPE_SZ, 4096) >= 0);
+    QByteArray sent;
+    QByteArray received;
+    std::array<char, 1000> buffer{};
+    {
+        AppendFile file(pipeEnds[1]);
+        for (int i = 0; i < 500; ++i) {
+            const QByteArray piece = QByteArray::number(i).repeated(100 + i % 97) + '\n';
+            sent += piece;
+            file.append(piece);
+            if (i % 50 == 49) {
+                QVERIFY(file.failing());
+                QVERIFY(file.heldBack() > 0);
+                // The reader catches up, a pipe's worth at a time.
+                while (file.heldBack() > 0) {
+                    ssize_t n = 0;
+                    while ((n = ::read(pipeEnds[0], buffer.data(), buffer.size())) > 0)
+                        received.append(buffer.data(), n);
+                    file.sync();
+                }
+                QVERIFY(!file.failing());
+            }
+        }
+    }
+    ssize_t n = 0;
+    while ((n = ::read(pipeEnds[0], buffer.data(), buffer.size())) > 0)
+        received.append(buffer.data(), n);
+    ::close(pipeEnds[0]);
+    QCOMPARE(received, sent);
+}
+
+QTEST_MAIN(RecordSessions)
+#include "tst_recordsessions.moc"
