@@ -138,6 +138,7 @@ private:
     void fillInert();
     void dischargeInert();
     void finishDischarge(ChannelNo channel);
+    void buildTimeText();
     void showStatusDateAndTime();
     void refreshReadouts();
     void countLoad();
@@ -152,6 +153,7 @@ private:
     void setPanelActive(Component panel, bool active);
     void setGatePicture(Component openImage, Component closeImage, bool open);
     void setMotorColor(Component circle, Component base, bool running);
+    void appendJournalLine(QStringView message, QStringView suffix);
     void writeManual(const QString &message, QStringView suffix);
     void writeManual(const QString &message);
     QString loadedLine(double weight, QStringView unit) const;
@@ -166,6 +168,7 @@ private:
     std::array<double, NumberReadoutCount> shownNumbers{
         Unshown, Unshown, Unshown, Unshown, Unshown};
     QDate statusDate;
+    QString timeText; // CurTime in the long time format: stamps, status bar
     bool exitRequested = false;
 };
 
