@@ -341,24 +341,24 @@ constexpr double LargestPlainWhole = 1e15;
 // less than the margin to a tie that integer rounding needs.
 constexpr double LargestQuickTenths = 1e9;
 
-// "%.1f" of `value` as std::to_chars writes it, correctly rounded. Weights are
-// whole kilograms and most levels lie far from a tie of two tenths, which
-// integer arithmetic settles; the rest goes to std::to_chars.
+// "%.1f" of `value`, correctly rounded, for the values a readout shows:
+// weights are whole kilograms and most levels lie far from a tie of two
+// tenths, which integer arithmetic settles. Anything else (a tie, a huge
+// number) fails, and QString::number writes it as it always did.
 std::to_chars_result fixed1Digits(char *first, char *last, double value)
 {
     const double tenths = value * 10;
     const double nearest = std::nearbyint(tenths);
     const bool farFromTie = std::abs(std::abs(tenths - nearest) - 0.5) > 1e-6;
-    if (value >= 0 && tenths < LargestQuickTenths && farFromTie && !std::signbit(value)) {
-        const auto whole = static_cast<long long>(nearest);
-        auto [end, ec] = std::to_chars(first, last - 2, whole / 10);
-        if (ec != std::errc())
-            return {end, ec};
-        *end++ = '.';
-        *end++ = static_cast<char>('0' + whole % 10);
-        return {end, std::errc()};
-    }
-    return std::to_chars(first, last, value, std::chars_format::fixed, 1);
+    if (!(value >= 0 && tenths < LargestQuickTenths && farFromTie) || last - first < 4)
+        return {first, std::errc::value_too_large};
+    const auto whole = static_cast<long long>(nearest);
+    auto [end, ec] = std::to_chars(first, last - 2, whole / 10);
+    if (ec != std::errc())
+        return {end, ec};
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + whole % 10);
+    return {end, std::errc()};
 }
 
 } // namespace

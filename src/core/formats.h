@@ -86,6 +86,8 @@ public:
     QString general(double value) const;
 
     const QString &longTimeFormat() const { return timeFormat; }
+    // Whether the long time format was taken apart (else QLocale builds it).
+    bool longTimeTakenApart() const { return compiledTime.compiled(); }
 
 private:
     QString withLocaleDecimalPoint(QString number) const;
