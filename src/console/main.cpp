@@ -2,6 +2,7 @@
 // Opens the main window and runs until it is closed. The options exist only
 // to take pictures of the window (tools/screenshot.sh).
 #include "build.h"
+#include "firstframe.h"
 #include "frmmain.h"
 #include "screenshot.h"
 #include "version.h"
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
 
     rbu::console::TFrmMain window;
     rbu::console::FrmMain = &window;
+    rbu::console::reportFirstFrameIfAsked(window);
     window.show();
     if (parser.isSet(options.screenshot)) {
         bool ok = false;
