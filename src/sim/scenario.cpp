@@ -272,9 +272,10 @@ void ScenarioRunner::flushJournal()
 
 void ScenarioRunner::print(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<std::size_t>(utf8.size()), out);
-    std::fputc('\n', out);
+    printed.resize(static_cast<std::size_t>(toUtf8.requiredSpace(text.size())) + 1);
+    char *end = toUtf8.appendToBuffer(printed.data(), text);
+    *end++ = '\n';
+    std::fwrite(printed.data(), 1, static_cast<std::size_t>(end - printed.data()), out);
 }
 
 } // namespace rbu::sim

@@ -10,10 +10,12 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringEncoder>
 
 #include <cstdio>
 #include <istream>
 #include <optional>
+#include <vector>
 
 namespace rbu::sim
 {
@@ -84,6 +86,10 @@ private:
     qint64 elapsedMs = 0;
     ConsoleCore core;
     std::FILE *out;
+    // Every line printed goes through one buffer: a week's journal is
+    // hundreds of thousands of lines.
+    QStringEncoder toUtf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::vector<char> printed;
     bool exitClicked = false;
     qint64 ticksRun = 0;
     std::optional<qint64> tickLimit;
