@@ -118,8 +118,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: bench_startup CONSOLE BAREWINDOW [ROUNDS [IDLE_SECONDS]]\n");
         return 2;
     }
-    const QString console = args[1];
-    const QString bare = args[2];
+    const QString &console = args[1];
+    const QString &bare = args[2];
     const int rounds = args.size() > 3 ? args[3].toInt() : 5;
     const int idleSeconds = args.size() > 4 ? args[4].toInt() : 60;
 

@@ -25,7 +25,7 @@ namespace rbu
 class TimeFormat
 {
 public:
-    TimeFormat(const QLocale &locale, const QString &format);
+    TimeFormat(const QLocale &loc, const QString &fmt);
 
     // Appends the time of day, `seconds` after midnight (0..86399).
     void append(QString &out, int seconds) const;
@@ -48,7 +48,7 @@ private:
     };
     using Part = std::variant<Literal, Number, AmPm>;
 
-    bool compile(const QLocale &locale, const QString &format);
+    bool compile(const QLocale &loc, const QString &fmt);
     const QString &text(const Part &part, int seconds) const;
 
     std::vector<Part> parts;

@@ -128,7 +128,9 @@ qint64 SimulatedWallClock::localOffset(qint64 utcSeconds)
         return 0;
     const qint64 days = daysFromCivil(qint64{local.tm_year} + 1900,
         static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
-    return days * 86400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec - utcSeconds;
+    const qint64 secondOfDay
+        = qint64{local.tm_hour} * 3600 + qint64{local.tm_min} * 60 + local.tm_sec;
+    return days * 86400 + secondOfDay - utcSeconds;
 }
 
 void SimulatedWallClock::findOffset(qint64 utcSeconds)

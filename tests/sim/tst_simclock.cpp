@@ -132,7 +132,7 @@ void SimulatedClockTest::followsTheSystemZone()
     constexpr qint64 Step = 127;
     int changesSeen = 0;
     qint64 previousOffset = SimulatedWallClock::localOffset(start);
-    for (qint64 elapsed = 0; elapsed < 366 * 86400; elapsed += Step) {
+    for (qint64 elapsed = 0; elapsed < qint64{366} * 86400; elapsed += Step) {
         const qint64 offset = SimulatedWallClock::localOffset(start + elapsed);
         if (offset != previousOffset) {
             ++changesSeen;
