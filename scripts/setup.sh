@@ -53,4 +53,5 @@ build() {
 }
 
 install_packages
-build
+# --packages-only: the packages, no build (./test --quick builds what it runs).
+[ "${1:-}" = --packages-only ] || build

@@ -3,6 +3,7 @@
 // pictures of the window (tools/screenshot.sh), and record, copy the journal
 // of, or replay a session (session.h).
 #include "build.h"
+#include "firstframe.h"
 #include "frmmain.h"
 #include "screenshot.h"
 #include "session.h"
@@ -112,6 +113,7 @@ int main(int argc, char *argv[])
 
     rbu::console::TFrmMain window(session.clock(), nullptr, session.locale());
     rbu::console::FrmMain = &window;
+    rbu::console::reportFirstFrameIfAsked(window);
     window.show();
     session.attach(window);
     std::shared_ptr<const bool> pictureTaken;

@@ -17,8 +17,10 @@ namespace
 
 // The bevel's light and dark edges follow the button face, as the desktop's
 // 3D elements do.
-QColor bevelLight() { return QPalette(toQColor(Color::clBtnFace)).light().color(); }
-QColor bevelDark() { return QPalette(toQColor(Color::clBtnFace)).dark().color(); }
+// The light and dark shades that a palette built from the face colour gives
+// (QPalette(QColor)), without building the whole palette at every paint.
+QColor bevelLight() { return toQColor(Color::clBtnFace).lighter(150); }
+QColor bevelDark() { return toQColor(Color::clBtnFace).darker(200); }
 
 int ringWidth(Bevel bevel, int width) { return bevel == Bevel::bvNone ? 0 : width; }
 

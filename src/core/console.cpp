@@ -2,6 +2,7 @@
 
 #include "dispenser.h"
 
+#include <algorithm>
 #include <array>
 
 namespace rbu
@@ -18,6 +19,7 @@ constexpr Monotonic FiveSeconds{5000};
 ConsoleCore::ConsoleCore(const QLocale &locale, Monotonic startup) : fmt(locale)
 {
     s.CurMonotonic = startup;
+    buildTimeText();
 }
 
 void ConsoleCore::FormCreate()
@@ -43,6 +45,7 @@ void ConsoleCore::TimerTimer(const ClockReading &now)
 {
     s.CurTime = now.wall;
     s.CurMonotonic = now.monotonic;
+    buildTimeText();
     showStatusDateAndTime();
 
     fireDelayedConveyorStop();
@@ -79,6 +82,23 @@ void ConsoleCore::fireTimedMixerClose()
     MixerBoltOutPanelClick();
 }
 
+// The time of the latest tick as the stamps and the status bar show it: built
+// once a tick, in a buffer that keeps its room from tick to tick.
+void ConsoleCore::buildTimeText()
+{
+    std::array<QChar, 128> text;
+    const qsizetype length = fmt.writeLongTime(text, s.CurTime.time());
+    if (length < 0) {
+        timeText = fmt.longTime(s.CurTime.time());
+        return;
+    }
+    const QStringView built(text.data(), length);
+    if (timeText.size() == length)
+        std::copy(built.begin(), built.end(), timeText.data());
+    else
+        timeText = built.toString();
+}
+
 void ConsoleCore::showStatusDateAndTime()
 {
     // The date text changes once a day; build it only then.
@@ -86,7 +106,15 @@ void ConsoleCore::showStatusDateAndTime()
         statusDate = today;
         shown.setStatusText(4, u"  Сегодня :"_s + Formats::shortDate(today));
     }
-    shown.setStatusText(5, u"  Время :"_s + fmt.longTime(s.CurTime.time()));
+    static constexpr QStringView label = u"  Время :";
+    std::array<QChar, 160> text;
+    if (label.size() + timeText.size() > qsizetype(text.size())) {
+        shown.setStatusText(5, label.toString() + timeText);
+        return;
+    }
+    const auto end = std::copy(
+        timeText.cbegin(), timeText.cend(), std::copy(label.begin(), label.end(), text.begin()));
+    shown.setStatusText(5, QStringView(text.data(), end));
 }
 
 void ConsoleCore::refreshReadouts()
@@ -126,7 +154,14 @@ void ConsoleCore::showNumber(NumberReadout readout, double value)
         return;
     shownNumbers[index] = value;
     const Form &form = forms[index];
-    shown.setCaption(form.component, fmt.fixed1(value, form.width) + form.unit.toString());
+    std::array<QChar, 64> text;
+    const qsizetype length = fmt.writeFixed1(text, value, form.width);
+    if (length < 0 || length + form.unit.size() > qsizetype(text.size())) {
+        shown.setCaption(form.component, fmt.fixed1(value, form.width) + form.unit.toString());
+        return;
+    }
+    const auto end = std::copy(form.unit.begin(), form.unit.end(), text.begin() + length);
+    shown.setCaption(form.component, QStringView(text.data(), end));
 }
 
 void ConsoleCore::showCount(ChannelNo channel)
@@ -143,15 +178,23 @@ void ConsoleCore::refreshMotors()
     SwitchTrnsprt();
 }
 
-void ConsoleCore::WriteJournal(const QString &message)
+void ConsoleCore::WriteJournal(const QString &message) { appendJournalLine(message, {}); }
+
+void ConsoleCore::appendJournalLine(QStringView message, QStringView suffix)
 {
-    pendingJournal.append(fmt.longTime(s.CurTime.time()) + u": "_s + message);
+    QString line;
+    line.reserve(timeText.size() + 2 + message.size() + suffix.size());
+    line += timeText;
+    line += u": ";
+    line += message;
+    line += suffix;
+    pendingJournal.append(std::move(line));
     ++journalLines;
 }
 
 void ConsoleCore::writeManual(const QString &message, QStringView suffix)
 {
-    WriteJournal(s.AutoRegim ? message : message + suffix.toString());
+    appendJournalLine(message, s.AutoRegim ? QStringView() : suffix);
 }
 
 void ConsoleCore::writeManual(const QString &message) { writeManual(message, u" (руч.режим)"); }

@@ -144,6 +144,7 @@ private:
     void dischargeScale(const Dispenser &d);
     void startNextDose(const Dispenser &d);
     void finishDischarge(ChannelNo channel);
+    void buildTimeText();
     void showStatusDateAndTime();
     void refreshReadouts();
     void countLoad();
@@ -158,6 +159,7 @@ private:
     void setPanelActive(Component panel, bool active);
     void setGatePicture(Component openImage, Component closeImage, bool open);
     void setMotorColor(Component circle, Component base, bool running);
+    void appendJournalLine(QStringView message, QStringView suffix);
     void writeManual(const QString &message, QStringView suffix);
     void writeManual(const QString &message);
     QString loadedLine(double weight, QStringView unit) const;
@@ -172,6 +174,7 @@ private:
     std::array<double, NumberReadoutCount> shownNumbers{
         Unshown, Unshown, Unshown, Unshown, Unshown};
     QDate statusDate;
+    QString timeText; // CurTime in the long time format: stamps, status bar
     bool exitRequested = false;
 };
 

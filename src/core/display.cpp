@@ -1,5 +1,6 @@
 #include "display.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace rbu
@@ -265,9 +266,27 @@ void DisplayState::assign(Component c, T ComponentState::*field, const T &value)
     changes.components.set(index(c));
 }
 
-void DisplayState::setCaption(Component c, const QString &text)
+namespace
 {
-    assign(c, &ComponentState::caption, text);
+// Texts change in place: a text nobody else holds keeps its room, and a tick
+// that rewrites a readout or the clock allocates nothing.
+bool replaceText(QString &current, QStringView text)
+{
+    if (current.size() == text.size()) {
+        if (std::equal(text.begin(), text.end(), current.cbegin()))
+            return false;
+        std::copy(text.begin(), text.end(), current.data());
+        return true;
+    }
+    current = text.toString();
+    return true;
+}
+} // namespace
+
+void DisplayState::setCaption(Component c, QStringView text)
+{
+    if (replaceText(items[index(c)].caption, text))
+        changes.components.set(index(c));
 }
 void DisplayState::setEnabled(Component c, bool on) { assign(c, &ComponentState::enabled, on); }
 void DisplayState::setBevelInner(Component c, Bevel b)
@@ -290,13 +309,10 @@ void DisplayState::setHeight(Component c, int height)
     assign(c, &ComponentState::height, height);
 }
 
-void DisplayState::setStatusText(int panel, const QString &text)
+void DisplayState::setStatusText(int panel, QStringView text)
 {
-    QString &current = status.at(static_cast<std::size_t>(panel));
-    if (current == text)
-        return;
-    current = text;
-    changes.statusPanels.set(static_cast<std::size_t>(panel));
+    if (replaceText(status.at(static_cast<std::size_t>(panel)), text))
+        changes.statusPanels.set(static_cast<std::size_t>(panel));
 }
 
 DisplayState::Changes DisplayState::takeChanges() { return std::exchange(changes, {}); }

@@ -154,7 +154,7 @@ public:
     const ComponentState &operator[](Component c) const { return items[index(c)]; }
     const QString &statusText(int panel) const;
 
-    void setCaption(Component c, const QString &text);
+    void setCaption(Component c, QStringView text);
     void setEnabled(Component c, bool on);
     void setBevelInner(Component c, Bevel b);
     void setVisible(Component c, bool on);
@@ -163,7 +163,7 @@ public:
     void setBrushColor(Component c, Color color);
     void setTop(Component c, int top);
     void setHeight(Component c, int height);
-    void setStatusText(int panel, const QString &text);
+    void setStatusText(int panel, QStringView text);
 
     // What changed since the last call; the window repaints only these.
     struct Changes {

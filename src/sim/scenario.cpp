@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace rbu::sim
@@ -95,21 +96,92 @@ std::optional<qint64> parseCount(QStringView text)
     return n;
 }
 
-SimulatedWallClock::SimulatedWallClock(const QDateTime &localStart)
-    : startUtc(localStart.toUTC()), zone(QTimeZone::systemTimeZone())
+namespace
 {
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+qint64 daysFromCivil(qint64 year, unsigned month, unsigned day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<qint64>(dayOfEra) - 719468;
+}
+
+qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// How far ahead the offset is taken to hold between two looks: no zone
+// changes its offset twice within an hour.
+constexpr qint64 OffsetStep = 3600;
+// Looks ahead at most this far at once.
+constexpr qint64 OffsetHorizon = 24 * OffsetStep;
+
+} // namespace
+
+SimulatedWallClock::SimulatedWallClock(const QDateTime &localStart)
+{
+    tzset();
+    startUtcMs = localStart.toMSecsSinceEpoch();
+    if (localStart.timeSpec() == Qt::LocalTime) {
+        const QDate date = localStart.date();
+        const QTime time = localStart.time();
+        std::tm local{};
+        local.tm_year = date.year() - 1900;
+        local.tm_mon = date.month() - 1;
+        local.tm_mday = date.day();
+        local.tm_hour = time.hour();
+        local.tm_min = time.minute();
+        local.tm_sec = time.second();
+        local.tm_isdst = -1;
+        const std::time_t utc = std::mktime(&local);
+        if (utc != std::time_t(-1) || local.tm_year == 69)
+            startUtcMs = qint64{utc} * 1000 + time.msec();
+    }
+    findOffset(floorDiv(startUtcMs, 1000));
+}
+
+qint64 SimulatedWallClock::localOffset(qint64 utcSeconds)
+{
+    const auto utc = static_cast<std::time_t>(utcSeconds);
+    std::tm local{};
+    if (!localtime_r(&utc, &local))
+        return 0;
+    const qint64 days = daysFromCivil(qint64{local.tm_year} + 1900,
+        static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
+    const qint64 secondOfDay
+        = qint64{local.tm_hour} * 3600 + qint64{local.tm_min} * 60 + local.tm_sec;
+    return days * 86400 + secondOfDay - utcSeconds;
+}
+
+void SimulatedWallClock::findOffset(qint64 utcSeconds)
+{
+    offsetSeconds = localOffset(utcSeconds);
+    validFrom = utcSeconds;
+    for (qint64 checked = utcSeconds; checked < utcSeconds + OffsetHorizon; checked += OffsetStep) {
+        qint64 changed = checked + OffsetStep;
+        if (localOffset(changed) == offsetSeconds)
+            continue;
+        // The first second of the new offset lies in (checked, changed].
+        while (changed - checked > 1) {
+            const qint64 middle = checked + (changed - checked) / 2;
+            (localOffset(middle) == offsetSeconds ? checked : changed) = middle;
+        }
+        validUntil = changed;
+        return;
+    }
+    validUntil = utcSeconds + OffsetHorizon;
 }
 
 QDateTime SimulatedWallClock::at(qint64 elapsedMs)
 {
-    const QDateTime utc = startUtc.addMSecs(elapsedMs);
-    if (!offsetKnown || (offsetValidUntil && utc >= *offsetValidUntil)) {
-        offsetSeconds = zone.offsetFromUtc(utc);
-        const QDateTime next = zone.nextTransition(utc).atUtc;
-        offsetValidUntil = next.isValid() ? std::optional<QDateTime>(next) : std::nullopt;
-        offsetKnown = true;
-    }
-    return utc.toOffsetFromUtc(offsetSeconds);
+    const qint64 utcMs = startUtcMs + elapsedMs;
+    const qint64 utcSeconds = floorDiv(utcMs, 1000);
+    if (utcSeconds < validFrom || utcSeconds >= validUntil)
+        findOffset(utcSeconds);
+    return QDateTime::fromMSecsSinceEpoch(
+        utcMs, Qt::OffsetFromUTC, static_cast<int>(offsetSeconds));
 }
 
 ScenarioRunner::ScenarioRunner(const QDateTime &startTime, const QLocale &locale, std::FILE *output)
@@ -285,10 +357,12 @@ void ScenarioRunner::flushJournal()
 
 void ScenarioRunner::print(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    const auto size = static_cast<std::size_t>(utf8.size());
-    if ((std::fwrite(utf8.constData(), 1, size, out) != size || std::fputc('\n', out) == EOF)
-        && outputError == 0)
+    printed.resize(static_cast<std::size_t>(toUtf8.requiredSpace(text.size())) + 1);
+    char *end = toUtf8.appendToBuffer(printed.data(), text);
+    *end++ = '
+';
+    const auto size = static_cast<std::size_t>(end - printed.data());
+    if (std::fwrite(printed.data(), 1, size, out) != size && outputError == 0)
         outputError = errno;
 }
 

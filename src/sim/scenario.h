@@ -11,33 +11,44 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QTimeZone>
+#include <QStringEncoder>
 
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <istream>
 #include <optional>
+#include <vector>
 
 namespace rbu::sim
 {
 
-// The simulated local time, so many milliseconds after the start. Works in UTC
-// and applies the local offset, looked up again only when a change of offset
-// (daylight saving) is passed: converting local time on every tick would cost
-// more than the tick itself.
+// The simulated local time, so many milliseconds after the start. The local
+// time zone is read as the C library reads it (and the window's clock with
+// it), whatever TZ names: a zone, a file, ":file", a "right/" zone with leap
+// seconds, a POSIX rule. The start is converted once (mktime); after that the
+// clock adds the offset in force, which it asks the C library for only when
+// it may have changed (localtime_r an hour ahead, and the second of a change
+// found by halving): converting local time on every tick would cost more than
+// the tick itself.
 class SimulatedWallClock
 {
 public:
     explicit SimulatedWallClock(const QDateTime &localStart);
     QDateTime at(qint64 elapsedMs);
 
+    // Local time minus UTC at that second, leap seconds included, as
+    // localtime_r gives it.
+    static qint64 localOffset(qint64 utcSeconds);
+
 private:
-    QDateTime startUtc;
-    QTimeZone zone;
-    int offsetSeconds = 0;
-    std::optional<QDateTime> offsetValidUntil; // UTC; none: valid for good
-    bool offsetKnown = false;
+    void findOffset(qint64 utcSeconds);
+
+    qint64 startUtcMs = 0;
+    qint64 offsetSeconds = 0;
+    // The offset holds for the UTC seconds [validFrom, validUntil).
+    qint64 validFrom = 0;
+    qint64 validUntil = 0;
 };
 
 struct ScenarioError {
@@ -120,6 +131,10 @@ private:
     QLocale scriptLocale;
     ConsoleCore core;
     std::FILE *out;
+    // Every line printed goes through one buffer: a week's journal is
+    // hundreds of thousands of lines.
+    QStringEncoder toUtf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::vector<char> printed;
     bool exitClicked = false;
     qint64 ticksRun = 0;
     std::optional<qint64> tickLimit;

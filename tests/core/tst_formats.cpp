@@ -17,6 +17,9 @@ class FormatsTest : public QObject
 private slots:
     void longTime_data();
     void longTime();
+    void longTimeWholeDay_data();
+    void longTimeWholeDay();
+    void fixed1LikeQString();
     void fixed1_data();
     void fixed1();
     void general_data();
@@ -64,6 +67,67 @@ void FormatsTest::longTime()
 
     const Formats f{QLocale(locale)};
     QCOMPARE(f.longTime(time), stamp);
+}
+
+// The stamp is built from the long time format taken apart once; QLocale
+// builds it from the same format at every call. Both agree on every second
+// of a day, on 24- and 12-hour clocks, designators before and after the time,
+// quoted words and digits other than ASCII.
+void FormatsTest::longTimeWholeDay_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("twelveHour");
+    QTest::newRow("ru_RU") << u"ru_RU"_s << false;
+    QTest::newRow("en_US") << u"en_US"_s << true;
+    QTest::newRow("de_DE") << u"de_DE"_s << false;
+    QTest::newRow("C") << u"C"_s << false;
+    QTest::newRow("ca_ES, no leading zero") << u"ca_ES"_s << false;
+    QTest::newRow("zh_HK, designator first") << u"zh_HK"_s << true;
+    QTest::newRow("ko_KR") << u"ko_KR"_s << true;
+    QTest::newRow("sq_AL, designator after a blank") << u"sq_AL"_s << true;
+    QTest::newRow("nds_DE, quoted word") << u"nds_DE"_s << false;
+    QTest::newRow("ar_EG, Arabic digits") << u"ar_EG"_s << true;
+    QTest::newRow("fa_IR, Persian digits") << u"fa_IR"_s << false;
+}
+
+void FormatsTest::longTimeWholeDay()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, twelveHour);
+    const Formats f{QLocale(locale)};
+    QVERIFY2(f.longTimeTakenApart(), qPrintable(f.longTimeFormat()));
+    // The afternoon hour as a 24-hour clock writes it.
+    const QString thirteen = QLocale(locale).toString(13);
+    QCOMPARE(!f.longTime(QTime(13, 5, 7)).contains(thirteen), twelveHour);
+    QString built;
+    for (int second = 0; second < 24 * 3600; ++second) {
+        const QTime time = QTime::fromMSecsSinceStartOfDay(second * 1000);
+        built.resize(0);
+        f.appendLongTime(built, time);
+        const QString byLocale = f.longTimeByLocale(time);
+        if (built != byLocale)
+            QFAIL(
+                qPrintable(u"%1: \"%2\", QLocale: \"%3\""_s.arg(time.toString(), built, byLocale)));
+    }
+}
+
+// The readouts written without QString::number: the same text for every level
+// a bunker shows, every weight up to a large dose, and ties of two tenths.
+void FormatsTest::fixed1LikeQString()
+{
+    const Formats f{QLocale(u"ru_RU"_s)};
+    auto byQString = [](double value, int width) {
+        return QString::number(value, 'f', 1).replace(u'.', u',').rightJustified(width, u' ');
+    };
+    QList<double> values;
+    for (int level = 0; level <= 100; ++level)
+        values << level / 0.79;
+    for (int kg = 0; kg <= 5000; ++kg)
+        values << kg << kg + 0.05 << kg + 0.25 << kg + 0.95 << kg / 3.0;
+    values << 1e9 << 1e12 << 123456789.45 << 0.04999999999999999 << 5e-324;
+    for (const double value : values)
+        for (const int width : {5, 6})
+            QCOMPARE(f.fixed1(value, width), byQString(value, width));
 }
 
 // A zone between two fields gives way to one blank.

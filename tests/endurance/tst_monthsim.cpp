@@ -1,5 +1,5 @@
-// Long runs of the automatic cycle through the real rbu-sim binary: a day, a
-// week, a month (and in the long mode a year), the operator answering every
+// Long runs of the automatic cycle through the real rbu-sim binary: a day and
+// a week (and in the long mode a month and a year), the operator answering every
 // empty cement bunker. The journal it prints must add up: every load is one
 // dose of each of the three channels, every batch two loads, and the counts
 // the console reads back agree with the lines. The runner's peak memory must
@@ -351,11 +351,12 @@ void MonthThroughSim::automaticRun_data()
 {
     QTest::addColumn<int>("ticks");
     QTest::newRow("a day") << TicksPerDay;
-    if (longMode())
-        QTest::newRow("a week") << TicksPerWeek;
-    QTest::newRow("a month") << TicksPerMonth;
-    if (longMode())
+    QTest::newRow("a week") << TicksPerWeek;
+    // The month and the year run in the long mode only.
+    if (longMode()) {
+        QTest::newRow("a month") << TicksPerMonth;
         QTest::newRow("a year") << 365 * TicksPerDay;
+    }
 }
 
 void MonthThroughSim::automaticRun()
