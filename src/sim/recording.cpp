@@ -31,27 +31,6 @@ QString offsetText(int seconds)
     return text;
 }
 
-std::optional<qint64> parseMonotonic(QStringView text)
-{
-    if (text.isEmpty() || text.size() > MostMonotonicDigits)
-        return std::nullopt;
-    qint64 n = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n;
-}
-
-std::pair<QStringView, QStringView> splitAtBlank(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && !text.at(i).isSpace())
-        ++i;
-    return {text.first(i), text.sliced(i).trimmed()};
-}
-
 } // namespace
 
 QString startAtLine(const QDateTime &localStart, const QLocale &locale)
@@ -62,7 +41,7 @@ QString startAtLine(const QDateTime &localStart, const QLocale &locale)
 
 std::variant<StartAtCommand, QString> parseStartAtArgument(QStringView argument)
 {
-    const auto [timeText, localeText] = splitAtBlank(argument);
+    const auto [timeText, localeText] = splitWord(argument);
     const auto start = parseStart(timeText.toString());
     if (const auto *why = std::get_if<QString>(&start))
         return u"bad start time: "_s + timeText.toString() + *why;
@@ -90,7 +69,7 @@ std::variant<ClockReading, QString> parseTickAtArgument(QStringView argument)
                                             "\\.(\\d{3})([+-])(\\d{2}):(\\d{2})(?::(\\d{2}))?"_s));
     const QString expected
         = u" (expected YYYY-MM-DDTHH:MM:SS.zzz+HH:MM and milliseconds since the start)"_s;
-    const auto [wallText, monotonicText] = splitAtBlank(argument);
+    const auto [wallText, monotonicText] = splitWord(argument);
     const QRegularExpressionMatch m = form.match(wallText.toString());
     if (!m.hasMatch())
         return u"bad wall clock reading: "_s + wallText.toString() + expected;
@@ -105,7 +84,7 @@ std::variant<ClockReading, QString> parseTickAtArgument(QStringView argument)
         return u"bad wall clock reading: "_s + wallText.toString() + expected;
     const int offset = (m.capturedView(8) == u"-" ? -1 : 1)
         * (offsetHours * SecondsPerHour + offsetMinutes * SecondsPerMinute + offsetSeconds);
-    const auto monotonic = parseMonotonic(monotonicText);
+    const auto monotonic = parseDigits(monotonicText, MostMonotonicDigits);
     if (!monotonic)
         return u"bad monotonic clock reading: "_s + monotonicText.toString() + expected;
     return ClockReading{QDateTime(date, time, Qt::OffsetFromUTC, offset), Monotonic{*monotonic}};

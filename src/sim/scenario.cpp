@@ -39,7 +39,8 @@ QString shortestDecimal(double value)
     return QString::fromLatin1(buffer.data(), end - buffer.data());
 }
 
-// Splits "word rest" at the first run of blanks.
+} // namespace
+
 std::pair<QStringView, QStringView> splitWord(QStringView line)
 {
     qsizetype i = 0;
@@ -47,8 +48,6 @@ std::pair<QStringView, QStringView> splitWord(QStringView line)
         ++i;
     return {line.first(i), line.sliced(i).trimmed()};
 }
-
-} // namespace
 
 QString formatValue(const Value &value)
 {
@@ -81,9 +80,9 @@ QString printable(QStringView text)
     return out;
 }
 
-std::optional<qint64> parseCount(QStringView text)
+std::optional<qint64> parseDigits(QStringView text, qsizetype mostDigits)
 {
-    if (text.isEmpty() || text.size() > 10)
+    if (text.isEmpty() || text.size() > mostDigits)
         return std::nullopt;
     qint64 n = 0;
     for (const QChar c : text) {
@@ -91,7 +90,13 @@ std::optional<qint64> parseCount(QStringView text)
             return std::nullopt;
         n = n * 10 + (c.unicode() - u'0');
     }
-    if (n > LargestCount)
+    return n;
+}
+
+std::optional<qint64> parseCount(QStringView text)
+{
+    const auto n = parseDigits(text, 10);
+    if (n && *n > LargestCount)
         return std::nullopt;
     return n;
 }
@@ -359,8 +364,7 @@ void ScenarioRunner::print(const QString &text)
 {
     printed.resize(static_cast<std::size_t>(toUtf8.requiredSpace(text.size())) + 1);
     char *end = toUtf8.appendToBuffer(printed.data(), text);
-    *end++ = '
-';
+    *end++ = '\n';
     const auto size = static_cast<std::size_t>(end - printed.data());
     if (std::fwrite(printed.data(), 1, size, out) != size && outputError == 0)
         outputError = errno;

@@ -155,4 +155,10 @@ QString printable(QStringView text);
 // A count or a duration of a script: decimal digits only, 0 to 2147483647.
 std::optional<qint64> parseCount(QStringView text);
 
+// Decimal digits only, at most `mostDigits` of them (at most 18).
+std::optional<qint64> parseDigits(QStringView text, qsizetype mostDigits);
+
+// Splits "word rest" at the first run of blanks; the rest without its blanks.
+std::pair<QStringView, QStringView> splitWord(QStringView line);
+
 } // namespace rbu::sim
