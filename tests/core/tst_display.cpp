@@ -63,6 +63,7 @@ private slots:
     void whichCommandsCloseMemos_data();
     void whichCommandsCloseMemos();
     void motorsFollowAtTheEndOfTheTick();
+    void bunkerSelection_data();
     void bunkerSelection();
     void binGates_data();
     void binGates();
@@ -388,34 +389,46 @@ void Display::motorsFollowAtTheEndOfTheTick()
 
 // The selected bunker shows its gate open and its readout pressed in; both
 // readouts stay clickable, and a change of bunker writes nothing.
+void Display::bunkerSelection_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<bool>("changesDisplay");
+    QTest::addColumn<QStringList>("look"); // gates 1 open, 1 shut, 2 open, 2 shut; readouts
+
+    const QStringList bunker1{u"true"_s, u"false"_s, u"false"_s, u"true"_s, u"bvLowered"_s,
+        u"bvRaised"_s, u"true"_s, u"true"_s};
+    const QStringList bunker2{u"false"_s, u"true"_s, u"true"_s, u"false"_s, u"bvRaised"_s,
+        u"bvLowered"_s, u"true"_s, u"true"_s};
+    QTest::newRow("bunker 1 again")
+        << QStringList{u"CmntBunk1LavelPanel"_s} << 0 << false << bunker1;
+    QTest::newRow("to bunker 2") << QStringList{u"CmntBunk2LavelPanel"_s} << 1 << true << bunker2;
+    QTest::newRow("to bunker 2 and back")
+        << QStringList{u"CmntBunk2LavelPanel"_s, u"CmntBunk1LavelPanel"_s} << 0 << true << bunker1;
+}
+
 void Display::bunkerSelection()
 {
+    QFETCH(QStringList, clicks);
+    QFETCH(int, selected);
+    QFETCH(bool, changesDisplay);
+    QFETCH(QStringList, look);
+
     TestConsole c;
     c.tick();
     c.core().takeDisplayChanges();
-    QCOMPARE(c.click(u"CmntBunk1LavelPanel"), Delivery::Delivered);
-    QVERIFY(!c.core().takeDisplayChanges().any());
-    QCOMPARE(c.state().CmntBunkNo, 0);
-
-    QCOMPARE(c.click(u"CmntBunk2LavelPanel"), Delivery::Delivered);
-    QCOMPARE(c.state().CmntBunkNo, 1);
-    const QStringList bunker2Selected{c.get(u"CementBunk1OpenImage.Visible"),
-        c.get(u"CementBunk1CloseImage.Visible"), c.get(u"CementBunk2OpenImage.Visible"),
-        c.get(u"CementBunk2CloseImage.Visible"), c.get(u"CmntBunk1LavelPanel.BevelInner"),
-        c.get(u"CmntBunk2LavelPanel.BevelInner"), c.get(u"CmntBunk1LavelPanel.Enabled"),
-        c.get(u"CmntBunk2LavelPanel.Enabled")};
-    QCOMPARE(bunker2Selected,
-        QStringList({u"false"_s, u"true"_s, u"true"_s, u"false"_s, u"bvRaised"_s, u"bvLowered"_s,
-            u"true"_s, u"true"_s}));
-
-    QCOMPARE(c.click(u"CmntBunk1LavelPanel"), Delivery::Delivered);
-    QCOMPARE(c.state().CmntBunkNo, 0);
-    const QStringList bunker1Selected{c.get(u"CementBunk1OpenImage.Visible"),
-        c.get(u"CementBunk1CloseImage.Visible"), c.get(u"CementBunk2OpenImage.Visible"),
-        c.get(u"CementBunk2CloseImage.Visible"), c.get(u"CmntBunk1LavelPanel.BevelInner"),
-        c.get(u"CmntBunk2LavelPanel.BevelInner")};
-    QCOMPARE(bunker1Selected,
-        QStringList({u"true"_s, u"false"_s, u"false"_s, u"true"_s, u"bvLowered"_s, u"bvRaised"_s}));
+    for (const QString &name : clicks)
+        QCOMPARE(c.click(name), Delivery::Delivered);
+    QCOMPARE(c.core().takeDisplayChanges().any(), changesDisplay);
+    QCOMPARE(c.state().CmntBunkNo, selected);
+    QStringList shown;
+    for (const QStringView property :
+        {u"CementBunk1OpenImage.Visible", u"CementBunk1CloseImage.Visible",
+            u"CementBunk2OpenImage.Visible", u"CementBunk2CloseImage.Visible",
+            u"CmntBunk1LavelPanel.BevelInner", u"CmntBunk2LavelPanel.BevelInner",
+            u"CmntBunk1LavelPanel.Enabled", u"CmntBunk2LavelPanel.Enabled"})
+        shown.append(c.get(property));
+    QCOMPARE(shown, look);
     QCOMPARE(c.newLines(), QStringList{});
 }
 
