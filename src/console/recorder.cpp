@@ -24,16 +24,6 @@ bool isLeftButton(const QEvent *event)
     return static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton;
 }
 
-// "+03:00", "-05:30".
-QString utcOffset(const QDateTime &time)
-{
-    const int seconds = time.offsetFromUtc();
-    const int minutes = (seconds < 0 ? -seconds : seconds) / 60;
-    return u"%1%2:%3"_s.arg(QChar(seconds < 0 ? u'-' : u'+'))
-        .arg(minutes / 60, 2, 10, QChar(u'0'))
-        .arg(minutes % 60, 2, 10, QChar(u'0'));
-}
-
 } // namespace
 
 SessionFile::SessionFile(AppendFile f, QObject *parent) : QObject(parent), file(std::move(f)) { }
@@ -113,7 +103,7 @@ JournalCopy::JournalCopy(AppendFile f, TFrmMain &window, const QDateTime &starte
     : SessionFile(std::move(f), &window)
 {
     write(u"# Пуск консоли: "_s + started.toString(u"dd.MM.yyyy HH:mm:ss"_s) + u" UTC"_s
-        + utcOffset(started) + u'\n');
+        + rbu::sim::utcOffsetText(started.offsetFromUtc()) + u'\n');
     connect(&window, &TFrmMain::journalShown, this,
         [this](const QStringList &lines) { write(lines.join(u'\n') + u'\n'); });
     // What the tick before wrote is on the disk by the next one.

@@ -92,11 +92,7 @@ void ConsoleCore::buildTimeText()
         timeText = fmt.longTime(s.CurTime.time());
         return;
     }
-    const QStringView built(text.data(), length);
-    if (timeText.size() == length)
-        std::copy(built.begin(), built.end(), timeText.data());
-    else
-        timeText = built.toString();
+    replaceText(timeText, QStringView(text.data(), length));
 }
 
 void ConsoleCore::showStatusDateAndTime()

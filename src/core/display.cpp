@@ -1,6 +1,7 @@
 #include "display.h"
 
-#include <algorithm>
+#include "formats.h"
+
 #include <utility>
 
 namespace rbu
@@ -265,23 +266,6 @@ void DisplayState::assign(Component c, T ComponentState::*field, const T &value)
     current = value;
     changes.components.set(index(c));
 }
-
-namespace
-{
-// Texts change in place: a text nobody else holds keeps its room, and a tick
-// that rewrites a readout or the clock allocates nothing.
-bool replaceText(QString &current, QStringView text)
-{
-    if (current.size() == text.size()) {
-        if (std::equal(text.begin(), text.end(), current.cbegin()))
-            return false;
-        std::copy(text.begin(), text.end(), current.data());
-        return true;
-    }
-    current = text.toString();
-    return true;
-}
-} // namespace
 
 void DisplayState::setCaption(Component c, QStringView text)
 {

@@ -282,6 +282,18 @@ qsizetype TimeFormat::write(std::span<QChar> out, int seconds) const
     return length;
 }
 
+bool replaceText(QString &current, QStringView text)
+{
+    if (current.size() == text.size()) {
+        if (std::equal(text.begin(), text.end(), current.cbegin()))
+            return false;
+        std::copy(text.begin(), text.end(), current.data());
+        return true;
+    }
+    current = text.toString();
+    return true;
+}
+
 Formats::Formats(const QLocale &loc)
     : locale(loc),
       timeFormat(withoutTimeZone(loc.timeFormat(QLocale::LongFormat))),

@@ -18,6 +18,11 @@ class QTime;
 namespace rbu
 {
 
+// Sets `current` to `text` in place where the length is the same, so that a
+// text rewritten every tick (a readout, the clock) keeps its room and
+// allocates nothing. Whether it changed.
+bool replaceText(QString &current, QStringView text);
+
 // The locale's long time format (without its time-zone field) taken apart once
 // into literal text and fields, with the text of every value a field can show
 // read from the locale in advance: building a time is then a few appends. A

@@ -19,7 +19,9 @@ constexpr int SecondsPerMinute = 60;
 // cover thirty thousand years and stay exact in a double.
 constexpr qsizetype MostMonotonicDigits = 15;
 
-QString offsetText(int seconds)
+} // namespace
+
+QString utcOffsetText(int seconds)
 {
     const QChar sign = seconds < 0 ? u'-' : u'+';
     const int magnitude = seconds < 0 ? -seconds : seconds;
@@ -30,8 +32,6 @@ QString offsetText(int seconds)
         text += u":%1"_s.arg(rest, 2, 10, QChar(u'0'));
     return text;
 }
-
-} // namespace
 
 QString startAtLine(const QDateTime &localStart, const QLocale &locale)
 {
@@ -58,7 +58,7 @@ std::variant<StartAtCommand, QString> parseStartAtArgument(QStringView argument)
 QString tickAtLine(const ClockReading &reading)
 {
     return u"tickat "_s + reading.wall.toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s)
-        + offsetText(reading.wall.offsetFromUtc()) + u' '
+        + utcOffsetText(reading.wall.offsetFromUtc()) + u' '
         + QString::number(reading.monotonic.count());
 }
 

@@ -41,6 +41,10 @@ QString startAtLine(const QDateTime &localStart, const QLocale &locale);
 // The argument of `startat`: TIME [LOCALE], TIME as --start takes it.
 std::variant<StartAtCommand, QString> parseStartAtArgument(QStringView argument);
 
+// An offset from UTC as a recording writes it: "+03:00", "-05:30", with
+// ":SS" where the zone's offset has seconds.
+QString utcOffsetText(int seconds);
+
 // "tickat WALL MONOTONIC", the command word included.
 QString tickAtLine(const ClockReading &reading);
 // The argument of `tickat`, or why it is not one.
