@@ -23,8 +23,6 @@ using namespace Qt::StringLiterals;
 namespace rbu::console
 {
 
-TFrmMain *FrmMain = nullptr;
-
 Clock systemClock()
 {
     QElapsedTimer since;
@@ -96,28 +94,16 @@ void TFrmMain::FormClose(QCloseEvent *event)
 
 void TFrmMain::closeEvent(QCloseEvent *event) { FormClose(event); }
 
-void TFrmMain::SetCementImage()
-{
-    showOutline(Outline::CementBunk1Image);
-    showOutline(Outline::CementBunk2Image);
-    showOutline(Outline::CementBunkImage);
-    showOutline(Outline::CementWghtImage);
-}
+void TFrmMain::SetCementImage() { showOutlines(cementOutlines); }
+void TFrmMain::SetWaterImage() { showOutlines(waterOutlines); }
+void TFrmMain::SetSandImage() { showOutlines(binOutlines); }
+void TFrmMain::SetMixerImage() { showOutlines(mixerOutlines); }
 
-void TFrmMain::SetWaterImage()
+void TFrmMain::showOutlines(std::span<const Outline> surfaces)
 {
-    showOutline(Outline::WaterWghtImage);
-    showOutline(Outline::WaterBunkImage);
+    for (const Outline surface : surfaces)
+        showOutline(surface);
 }
-
-void TFrmMain::SetSandImage()
-{
-    showOutline(Outline::SandImage);
-    showOutline(Outline::Macadam1Image);
-    showOutline(Outline::Macadam2Image);
-}
-
-void TFrmMain::SetMixerImage() { showOutline(Outline::MixerImage); }
 
 void TFrmMain::showOutline(Outline surface)
 {
@@ -128,10 +114,10 @@ void TFrmMain::showOutline(Outline surface)
 
 void TFrmMain::findComponents()
 {
-    for (std::size_t i = 0; i < ComponentCount; ++i) {
+    // The layout holds every component of the core's (checked when it is
+    // compiled).
+    for (std::size_t i = 0; i < ComponentCount; ++i)
         shown[i] = findChild<QWidget *>(componentName(static_cast<Component>(i)));
-        Q_ASSERT_X(shown[i], "TFrmMain", "every component the core shows is laid out");
-    }
     statusPanels = findChild<StatusBar *>(u"StatusBar"_s);
     journal = findChild<Memo *>(u"MemoJournal"_s);
     timer = findChild<QTimer *>(u"Timer"_s);
@@ -142,19 +128,20 @@ void TFrmMain::bindEvents()
     for (const layout::Item &item : layout::components()) {
         const QString name = item.name.toString();
         if (item.event == layout::Event::Click) {
-            const auto handler = clickHandler(item.name);
-            Q_ASSERT_X(handler, "TFrmMain", "every bound click has a handler");
-            const auto run = [this, h = *handler, name] { deliverClick(h, name); };
+            // The layout takes clicks only where the core has a handler
+            // (checked when it is compiled).
+            const auto run
+                = [this, h = clickHandler(item.name).value(), name] { deliverClick(h, name); };
             if (item.kind == layout::Kind::MenuItem)
                 connect(findChild<QAction *>(name), &QAction::triggered, this, run);
             else
                 connect(findChild<Panel *>(name), &Panel::clicked, this, run);
         } else if (item.event == layout::Event::DblClick) {
-            const auto handler = doubleClickHandler(item.name);
-            Q_ASSERT_X(handler, "TFrmMain", "every bound double-click has a handler");
             // Escape and an assistive technology close the memo as the
             // double-click does, and a recording keeps it as one.
-            const auto run = [this, h = *handler, name] { deliverDoubleClick(h, name); };
+            const auto run = [this, h = doubleClickHandler(item.name).value(), name] {
+                deliverDoubleClick(h, name);
+            };
             connect(findChild<Memo *>(name), &Memo::doubleClicked, this, run);
             connect(findChild<Memo *>(name), &Memo::closeRequested, this, run);
         } else if (item.event == layout::Event::Timer) {

@@ -75,6 +75,7 @@ private:
     void SetWaterImage();
     void SetSandImage();
     void SetMixerImage();
+    void showOutlines(std::span<const Outline> surfaces);
     void showOutline(Outline surface);
 
     void findComponents();
@@ -97,8 +98,5 @@ private:
     QTimer *timer = nullptr;
     bool closing = false;
 };
-
-// The process's main window, set by the program's entry while it runs.
-extern TFrmMain *FrmMain;
 
 } // namespace rbu::console

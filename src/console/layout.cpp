@@ -9,6 +9,7 @@ namespace
 using enum Color;
 using enum Bevel;
 using enum Picture;
+using enum Component;
 
 constexpr Item make(Kind kind, QStringView name, QStringView parent, int l, int t, int w, int h)
 {
@@ -23,40 +24,59 @@ constexpr Item make(Kind kind, QStringView name, QStringView parent, int l, int 
     return i;
 }
 
-constexpr Item panel(QStringView name, QStringView parent, int l, int t, int w, int h)
+// One of the core's components: its name from the core's list.
+constexpr Item make(Kind kind, Component c, QStringView parent, int l, int t, int w, int h)
+{
+    Item i = make(kind, spec(c).name, parent, l, t, w, h);
+    i.component = c;
+    return i;
+}
+
+// The builders below take a name for the window's own components, or the
+// enumerator of one of the core's.
+template <typename Name>
+constexpr Item panel(Name name, QStringView parent, int l, int t, int w, int h)
 {
     return make(Kind::Panel, name, parent, l, t, w, h);
 }
 // A panel aligned in its parent: .alTop(h), .alBottom(h) or .alClient().
-constexpr Item panel(QStringView name, QStringView parent)
+template <typename Name> constexpr Item panel(Name name, QStringView parent)
 {
     return make(Kind::Panel, name, parent, 0, 0, 0, 0);
 }
-constexpr Item image(QStringView name, QStringView parent, int l, int t, int w, int h)
+template <typename Name>
+constexpr Item image(Name name, QStringView parent, int l, int t, int w, int h)
 {
     return make(Kind::Image, name, parent, l, t, w, h);
 }
-constexpr Item memo(QStringView name, QStringView parent, int l, int t, int w, int h)
+template <typename Name>
+constexpr Item memo(Name name, QStringView parent, int l, int t, int w, int h)
 {
     return make(Kind::Memo, name, parent, l, t, w, h);
 }
 
 // A name plate: no outer bevel, white bold letters on the desktop colour.
+template <typename Name>
+constexpr Item plate(Name name, QStringView parent, int l, int t, int w, int h)
+{
+    return panel(name, parent, l, t, w, h).noOuter().color(clBackground).font(12, clWhite);
+}
 constexpr Item plate(
     QStringView name, QStringView parent, int l, int t, int w, int h, QStringView caption)
 {
-    return panel(name, parent, l, t, w, h)
-        .noOuter()
-        .color(clBackground)
-        .font(12, clWhite)
-        .caption(caption);
+    return plate(name, parent, l, t, w, h).caption(caption);
 }
 
 // A readout of a number the console writes: white ground, the window font.
-constexpr Item readout(
-    QStringView name, QStringView parent, int l, int t, int w, int h, QStringView caption)
+constexpr Item readout(Component c, QStringView parent, int l, int t, int w, int h)
 {
-    return panel(name, parent, l, t, w, h).color(clCaptionText).font(10, clNavy).caption(caption);
+    return panel(c, parent, l, t, w, h).color(clCaptionText).font(10, clNavy);
+}
+
+// A bunker's level bar: its top and height show the level.
+constexpr Item levelBar(Component c, QStringView parent, int width)
+{
+    return panel(c, parent, 0, 0, width, 0).noOuter().color(clMoneyGreen);
 }
 
 // The parts of a motor symbol. The panel's own caption lies under the circle.
@@ -67,13 +87,13 @@ constexpr Item motorPanel(QStringView name, QStringView parent, int l, int t, in
         .color(clBackground)
         .coveredCaption(u"MotorM1Panel");
 }
-constexpr Item motorCircle(QStringView name, QStringView parent, Color brush)
+constexpr Item motorCircle(Component c, QStringView parent)
 {
-    return make(Kind::Shape, name, parent, 0, 0, 0, 0).alClient().circle().pen(clRed).brush(brush);
+    return make(Kind::Shape, c, parent, 0, 0, 0, 0).alClient().circle().pen(clRed);
 }
-constexpr Item motorBase(QStringView name, QStringView parent, Color brush)
+constexpr Item motorBase(Component c, QStringView parent)
 {
-    return make(Kind::Shape, name, parent, 2, 33, 32, 3).pen(clRed).brush(brush);
+    return make(Kind::Shape, c, parent, 2, 33, 32, 3).pen(clRed);
 }
 constexpr Item motorLabel(QStringView name, QStringView parent, QStringView caption)
 {
@@ -83,18 +103,58 @@ constexpr Item motorLabel(QStringView name, QStringView parent, QStringView capt
         .caption(caption);
 }
 
-constexpr Item menuItem(
-    QStringView name, QStringView caption, int tag, QStringView hint, QStringView handler)
+constexpr Item menuItem(QStringView name, QStringView caption, int tag, QStringView hint)
 {
     return make(Kind::MenuItem, name, u"MainMenu", 0, 0, 0, 0)
         .caption(caption)
         .withTag(tag)
         .hint(hint)
-        .onClick(handler);
+        .onClick();
 }
 
-// Each memo line is written as in the description of the memo: leading
-// blanks, then the text. The second line of every memo is this rule.
+// What a component of the core's shows when the window first opens, and the
+// event it takes, as the core's list has them; only the properties its kind
+// carries come from there, the rest is the row's look.
+constexpr Item withCoreStart(Item i)
+{
+    if (!i.component)
+        return i;
+    const ComponentSpec &c = spec(*i.component);
+    const StartValues &start = c.start;
+    const auto carries = [&c](Property p) { return (c.properties & bit(p)) != 0; };
+    if (carries(Property::Caption))
+        i.captionText = start.caption;
+    if (carries(Property::Enabled))
+        i.enabled = start.enabled;
+    if (carries(Property::BevelInner))
+        i.bevelInner = start.bevelInner;
+    if (carries(Property::Visible))
+        i.visible = start.visible;
+    if (carries(Property::Color))
+        i.background = start.color;
+    if (carries(Property::FontColor))
+        i.fontSpec = Font{i.fontSpec.value_or(Font{}).pixels, start.fontColor};
+    if (carries(Property::BrushColor))
+        i.brushColor = start.brushColor;
+    if (carries(Property::Top))
+        i.top = start.top;
+    if (carries(Property::Height))
+        i.height = start.height;
+    if (c.input == Input::Click)
+        i.event = Event::Click;
+    else if (c.input == Input::DblClick)
+        i.event = Event::DblClick;
+    return i;
+}
+
+template <std::size_t N> constexpr std::array<Item, N> withCoreStarts(std::array<Item, N> items)
+{
+    for (Item &i : items)
+        i = withCoreStart(i);
+    return items;
+}
+
+// Each memo line is written as its count of leading blanks, then the text. The second line of every memo is this rule.
 constexpr QStringView Rule
     = u"----------------------------------------------------------------------------------------";
 static_assert(Rule.size() == 88);
@@ -133,7 +193,7 @@ constexpr MemoLine reportLines[] = {
 };
 
 // clang-format off
-constexpr std::array table{
+constexpr std::array table = withCoreStarts(std::array{
     // The window's own components, bottom first.
     panel(u"MacadamPanel", FrmMain, 447, 197, 366, 154).noOuter().coveredCaption(u"MacadamPanel"),
     make(Kind::StatusBar, u"StatusBar", FrmMain, 0, 0, 0, 0).alBottom(18).color(clWhite).font(12, clNavy),
@@ -141,7 +201,7 @@ constexpr std::array table{
     panel(u"CementPanel", FrmMain, 146, 260, 220, 118).noOuter(),
     panel(u"WaterBunkPanel", FrmMain, 220, 203, 195, 55).noOuter().coveredCaption(u"WaterBunkPanel"),
     panel(u"TrnsprtrBasePanel", FrmMain, 366, 349, 160, 33).noOuter(),
-    readout(u"WeightTrnsprtPanel", FrmMain, 589, 350, 81, 20, u"0 кГ").inner(bvLowered),
+    readout(WeightTrnsprtPanel, FrmMain, 589, 350, 81, 20).inner(bvLowered),
     panel(u"MixerPanel", FrmMain, 148, 382, 240, 105).noOuter().coveredCaption(u"MixerPanel"),
     panel(u"CompressorPanel", FrmMain, 73, 0, 94, 58).noOuter(),
     motorPanel(u"MotorM5Panel", FrmMain, 233, 355, 37, 37),
@@ -154,17 +214,17 @@ constexpr std::array table{
     motorPanel(u"MotorM7Panel", FrmMain, 752, 350, 37, 36),
     panel(u"HeadPlumpSumPanel", FrmMain, 231, 21, 164, 20).inner(bvLowered).color(clCaptionText)
         .font(12, clBlue).caption(u" Отгружено замесов:").leftJustify(),
-    memo(u"RecipeMemo", FrmMain, 0, 0, 361, 113).text(recipeLines).hidden().onDblClick(u"RecipeMemoDblClick"),
-    memo(u"ParamMemo", FrmMain, 0, 0, 385, 81).text(paramLines).hidden().onDblClick(u"ParamMemoDblClick"),
-    memo(u"ReportMemo", FrmMain, 0, 0, 385, 137).text(reportLines).hidden().onDblClick(u"ReportMemoDblClick"),
-    make(Kind::Timer, u"Timer", FrmMain, 0, 0, 0, 0).onTimer(u"TimerTimer", 1000),
+    memo(RecipeMemo, FrmMain, 0, 0, 361, 113).text(recipeLines),
+    memo(ParamMemo, FrmMain, 0, 0, 385, 81).text(paramLines),
+    memo(ReportMemo, FrmMain, 0, 0, 385, 137).text(reportLines),
+    make(Kind::Timer, u"Timer", FrmMain, 0, 0, 0, 0).onTimer(1000),
     make(Kind::MainMenu, u"MainMenu", FrmMain, 0, 0, 0, 0),
 
     // Menu bar: four commands, no drop-downs.
-    menuItem(u"RecipeItemMenu", u"Рецепты", 10, u"Работа с РЕЦЕПТАМИ", u"RecipeItemMenuClick"),
-    menuItem(u"ParamItemMenu", u"Параметры", 20, u"Работа с ПАРАМЕТРАМИ", u"ParamItemMenuClick"),
-    menuItem(u"ReportItemMenu", u"Отчеты", 30, u"Просмотр ОТЧЕТОВ", u"ReportItemMenuClick"),
-    menuItem(u"ExitItemMenu", u"Выход", 90, u"Окончание работы с программой", u"ExitItemMenuClick"),
+    menuItem(u"RecipeItemMenu", u"Рецепты", 10, u"Работа с РЕЦЕПТАМИ"),
+    menuItem(u"ParamItemMenu", u"Параметры", 20, u"Работа с ПАРАМЕТРАМИ"),
+    menuItem(u"ReportItemMenu", u"Отчеты", 30, u"Просмотр ОТЧЕТОВ"),
+    menuItem(u"ExitItemMenu", u"Выход", 90, u"Окончание работы с программой"),
 
     // Aggregate bins and the weighing conveyor.
     panel(u"Macadam1Panel", u"MacadamPanel", 0, 0, 122, 115).noOuter().coveredCaption(u"Macadam1Panel"),
@@ -173,18 +233,18 @@ constexpr std::array table{
     panel(u"TrnsprtrWghtPanel", u"MacadamPanel", 33, 122, 315, 33).noOuter(),
 
     image(u"Macadam1Image", u"Macadam1Panel", 0, 0, 122, 98),
-    image(u"Macadam1OpenImage", u"Macadam1Panel", 33, 93, 60, 19).picture(BoltOpen).hidden(),
-    image(u"Macadam1CloseImage", u"Macadam1Panel", 33, 93, 60, 21).picture(BoltClose),
+    image(Macadam1OpenImage, u"Macadam1Panel", 33, 93, 60, 19).picture(BoltOpen),
+    image(Macadam1CloseImage, u"Macadam1Panel", 33, 93, 60, 21).picture(BoltClose),
     plate(u"Macadam1HeadPanel", u"Macadam1Panel", 19, 8, 85, 20, u"ЩЕБЕНЬ 1"),
 
     image(u"Macadam2Image", u"Macadam2Panel", 0, 0, 122, 98),
-    image(u"Macadam2OpenImage", u"Macadam2Panel", 33, 93, 60, 19).picture(BoltOpen).hidden(),
-    image(u"Macadam2CloseImage", u"Macadam2Panel", 33, 93, 60, 19).picture(BoltClose),
+    image(Macadam2OpenImage, u"Macadam2Panel", 33, 93, 60, 19).picture(BoltOpen),
+    image(Macadam2CloseImage, u"Macadam2Panel", 33, 93, 60, 19).picture(BoltClose),
     plate(u"Macadam2HeadPanel", u"Macadam2Panel", 19, 8, 85, 20, u"ЩЕБЕНЬ 2"),
 
     image(u"SandImage", u"SandPanel", 0, 0, 122, 98),
-    image(u"SandOpenImage", u"SandPanel", 33, 93, 60, 19).picture(BoltOpen).hidden(),
-    image(u"SandCloseImage", u"SandPanel", 33, 93, 60, 21).picture(BoltClose),
+    image(SandOpenImage, u"SandPanel", 33, 93, 60, 19).picture(BoltOpen),
+    image(SandCloseImage, u"SandPanel", 33, 93, 60, 21).picture(BoltClose),
     plate(u"SandHeadPanel", u"SandPanel", 19, 8, 85, 20, u"ПЕСОК"),
 
     image(u"WghtTrnsprtLeftImage", u"TrnsprtrWghtPanel", 2, 2, 31, 31).picture(TrnsprtLeft),
@@ -204,40 +264,40 @@ constexpr std::array table{
     panel(u"CementBunk2Panel", u"CementBunkPanel", 81, 0, 73, 120).noOuter().coveredCaption(u"Macadam1Panel"),
     motorPanel(u"MotorM1Panel", u"CementBunkPanel", 0, 144, 37, 37),
 
-    image(u"CementBunk1OpenImage", u"CementBunk1Panel", 5, 98, 60, 21).picture(BoltOpen),
+    image(CementBunk1OpenImage, u"CementBunk1Panel", 5, 98, 60, 21).picture(BoltOpen),
     image(u"CementBunk1Image", u"CementBunk1Panel", 0, 0, 73, 97),
-    image(u"CementBunk1CloseImage", u"CementBunk1Panel", 5, 98, 60, 21).picture(BoltClose).hidden(),
+    image(CementBunk1CloseImage, u"CementBunk1Panel", 5, 98, 60, 21).picture(BoltClose),
     plate(u"CementBunk1HeadPanel", u"CementBunk1Panel", 9, 82, 57, 14, u"цемент 1"),
     panel(u"Cement1LavelPanel", u"CementBunk1Panel", 3, 1, 68, 81).noOuter(),
-    panel(u"CementCmpnt1Panel", u"Cement1LavelPanel", 0, 77, 73, 2).noOuter().color(clMoneyGreen),
-    readout(u"CmntBunk1LavelPanel", u"Cement1LavelPanel", 1, 40, 65, 20, u"0%").inner(bvLowered, 2)
-        .hint(u"Переход на бункер ЦЕМЕНТ 2").onClick(u"CmntBunk1LavelPanelClick"),
+    levelBar(CementCmpnt1Panel, u"Cement1LavelPanel", 73),
+    readout(CmntBunk1LavelPanel, u"Cement1LavelPanel", 1, 40, 65, 20).thickBevels()
+        .hint(u"Переход на бункер ЦЕМЕНТ 2"),
 
-    image(u"CementBunk2OpenImage", u"CementBunk2Panel", 5, 98, 60, 21).picture(BoltOpen).hidden(),
+    image(CementBunk2OpenImage, u"CementBunk2Panel", 5, 98, 60, 21).picture(BoltOpen),
     image(u"CementBunk2Image", u"CementBunk2Panel", 0, 0, 73, 97),
-    image(u"CementBunk2CloseImage", u"CementBunk2Panel", 5, 98, 60, 21).picture(BoltClose),
+    image(CementBunk2CloseImage, u"CementBunk2Panel", 5, 98, 60, 21).picture(BoltClose),
     plate(u"CementBunk2HeadPanel", u"CementBunk2Panel", 9, 82, 57, 14, u"цемент 2"),
     panel(u"Cement2LavelPanel", u"CementBunk2Panel", 3, 1, 68, 81).noOuter(),
-    panel(u"CementCmpnt2Panel", u"Cement2LavelPanel", 0, 77, 67, 4).noOuter().color(clMoneyGreen),
-    readout(u"CmntBunk2LavelPanel", u"Cement2LavelPanel", 0, 40, 65, 20, u"0%").inner(bvRaised, 2)
-        .hint(u"Переход на бункер ЦЕМЕНТ 1").onClick(u"CmntBunk2LavelPanelClick"),
+    levelBar(CementCmpnt2Panel, u"Cement2LavelPanel", 67),
+    readout(CmntBunk2LavelPanel, u"Cement2LavelPanel", 0, 40, 65, 20).thickBevels()
+        .hint(u"Переход на бункер ЦЕМЕНТ 1"),
 
     // Cement and water dispensers.
     panel(u"CementWghtPanel", u"CementPanel", 0, 0, 85, 117).noOuter().coveredCaption(u"Macadam1Panel"),
     panel(u"WaterWghtPanel", u"CementPanel", 126, 0, 85, 117).noOuter().coveredCaption(u"Macadam1Panel"),
 
-    image(u"CementWghtOpenImage", u"CementWghtPanel", 11, 98, 60, 18).picture(BoltOpen).hidden(),
+    image(CementWghtOpenImage, u"CementWghtPanel", 11, 98, 60, 18).picture(BoltOpen),
     image(u"CementWghtImage", u"CementWghtPanel", 0, 0, 85, 98),
-    image(u"CementWghtCloseImage", u"CementWghtPanel", 11, 98, 60, 21).picture(BoltClose),
-    plate(u"CementWghtHeadPanel", u"CementWghtPanel", 1, 16, 84, 14, u"ЦЕМЕНТ"),
-    readout(u"CementWeightPanel", u"CementWghtPanel", 1, 37, 83, 20, u"0 кГ").inner(bvLowered),
+    image(CementWghtCloseImage, u"CementWghtPanel", 11, 98, 60, 21).picture(BoltClose),
+    plate(CementWghtHeadPanel, u"CementWghtPanel", 1, 16, 84, 14),
+    readout(CementWeightPanel, u"CementWghtPanel", 1, 37, 83, 20).inner(bvLowered),
 
-    image(u"WaterWghtOpenImage", u"WaterWghtPanel", 11, 98, 60, 18).picture(BoltOpen).hidden(),
+    image(WaterWghtOpenImage, u"WaterWghtPanel", 11, 98, 60, 18).picture(BoltOpen),
     image(u"WaterWghtImage", u"WaterWghtPanel", 0, 0, 85, 98),
-    image(u"WaterWghtCloseImage", u"WaterWghtPanel", 11, 98, 60, 21).picture(BoltClose),
+    image(WaterWghtCloseImage, u"WaterWghtPanel", 11, 98, 60, 21).picture(BoltClose),
     plate(u"WaterWghtHeadPanel", u"WaterWghtPanel", 1, 8, 84, 14, u"ВОДА"),
     plate(u"AdditiveHeadPanel", u"WaterWghtPanel", 1, 23, 84, 14, u"ДОБАВКИ"),
-    readout(u"WaterWeightPanel", u"WaterWghtPanel", 1, 37, 83, 20, u"0 кГ").inner(bvLowered),
+    readout(WaterWeightPanel, u"WaterWghtPanel", 1, 37, 83, 20).inner(bvLowered),
 
     // Water tank and pumps M2, M3.
     image(u"WaterBunkImage", u"WaterBunkPanel", 37, 0, 118, 55),
@@ -253,8 +313,8 @@ constexpr std::array table{
 
     // Mixer.
     image(u"MixerImage", u"MixerPanel", 0, 0, 236, 81),
-    image(u"MixerOpenImage", u"MixerPanel", 166, 81, 60, 21).picture(BoltOpen).hidden(),
-    image(u"MixerCloseImage", u"MixerPanel", 166, 81, 60, 21).picture(BoltClose),
+    image(MixerOpenImage, u"MixerPanel", 166, 81, 60, 21).picture(BoltOpen),
+    image(MixerCloseImage, u"MixerPanel", 166, 81, 60, 21).picture(BoltClose),
     plate(u"MixerHeadPanel", u"MixerPanel", 70, 30, 84, 14, u"СМЕСИТЕЛЬ"),
 
     // Compressor.
@@ -262,132 +322,191 @@ constexpr std::array table{
     panel(u"CompressorHeadPanel", u"CompressorPanel", 1, 37, 91, 20).inner(bvLowered).caption(u"Компрессор"),
 
     // Motor symbols: circle, base, number.
-    motorCircle(u"MotorM1Shape", u"MotorM1Panel", clBtnFace),
-    motorBase(u"BaseM1Shape", u"MotorM1Panel", clBtnFace),
+    motorCircle(MotorM1Shape, u"MotorM1Panel"),
+    motorBase(BaseM1Shape, u"MotorM1Panel"),
     motorLabel(u"MotorM1Label", u"MotorM1Panel", u"M1"),
-    motorCircle(u"MotorM2Shape", u"MotorM2Panel", clBtnFace),
-    motorBase(u"BaseM2Shape", u"MotorM2Panel", clBtnFace),
+    motorCircle(MotorM2Shape, u"MotorM2Panel"),
+    motorBase(BaseM2Shape, u"MotorM2Panel"),
     motorLabel(u"MotorM2Label", u"MotorM2Panel", u"M2"),
-    motorCircle(u"MotorM3Shape", u"MotorM3Panel", clBtnFace),
-    motorBase(u"BaseM3Shape", u"MotorM3Panel", clBtnFace),
+    motorCircle(MotorM3Shape, u"MotorM3Panel"),
+    motorBase(BaseM3Shape, u"MotorM3Panel"),
     motorLabel(u"MotorM3Label", u"MotorM3Panel", u"M3"),
-    motorCircle(u"MotorM4Shape", u"MotorM4Panel", clLime),
-    motorBase(u"BaseM4Shape", u"MotorM4Panel", clLime),
+    motorCircle(MotorM4Shape, u"MotorM4Panel"),
+    motorBase(BaseM4Shape, u"MotorM4Panel"),
     motorLabel(u"MotorM4Label", u"MotorM4Panel", u"M4"),
-    motorCircle(u"MotorM5Shape", u"MotorM5Panel", clLime),
-    motorBase(u"BaseM5Shape", u"MotorM5Panel", clLime),
+    motorCircle(MotorM5Shape, u"MotorM5Panel"),
+    motorBase(BaseM5Shape, u"MotorM5Panel"),
     motorLabel(u"MotorM5Label", u"MotorM5Panel", u"M5"),
-    motorCircle(u"MotorM6Shape", u"MotorM6Panel", clBtnFace),
-    motorBase(u"BaseM6Shape", u"MotorM6Panel", clBtnFace),
+    motorCircle(MotorM6Shape, u"MotorM6Panel"),
+    motorBase(BaseM6Shape, u"MotorM6Panel"),
     motorLabel(u"MotorM6Label", u"MotorM6Panel", u"M6"),
-    motorCircle(u"MotorM7Shape", u"MotorM7Panel", clBtnFace),
-    motorBase(u"BaseM7Shape", u"MotorM7Panel", clBtnFace),
+    motorCircle(MotorM7Shape, u"MotorM7Panel"),
+    motorBase(BaseM7Shape, u"MotorM7Panel"),
     motorLabel(u"MotorM7Label", u"MotorM7Panel", u"M7"),
 
     // Batch counter.
-    readout(u"PlumpSumPanel", u"HeadPlumpSumPanel", 134, 2, 29, 18, u"0").font(12, clNavy),
+    readout(PlumpSumPanel, u"HeadPlumpSumPanel", 134, 2, 29, 18).font(12, clNavy),
 
     // Dosing control panel, its children from top to bottom.
     panel(u"DosatorHeadPanel", u"DosatorPanel").alTop(20).inner(bvLowered).font(12, clBlue)
         .caption(u"= Панель  управления  ="),
-    panel(u"StartingPanel", u"DosatorPanel").alTop(20).inner(bvRaised, 2).caption(u"ОБЩИЙ   П У С К")
-        .hint(u"Запуск дозирования").onClick(u"StartingPanelClick"),
-    panel(u"StopCyclePanel", u"DosatorPanel").alTop(21).inner(bvLowered, 2).caption(u"Стоп очередной  замес")
-        .hint(u"Прервать цикл").disabled(),
-    panel(u"StopPanel", u"DosatorPanel").alTop(20).inner(bvLowered, 2).font(12, clRed)
-        .caption(u"ОБЩИЙ  С Т О П").hint(u"Прервать Дозирование").disabled().onClick(u"StopPanelClick"),
+    panel(StartingPanel, u"DosatorPanel").alTop(20).thickBevels().caption(u"ОБЩИЙ   П У С К")
+        .hint(u"Запуск дозирования"),
+    panel(StopCyclePanel, u"DosatorPanel").alTop(21).thickBevels().caption(u"Стоп очередной  замес")
+        .hint(u"Прервать цикл"),
+    panel(StopPanel, u"DosatorPanel").alTop(20).thickBevels().font(12, clRed)
+        .caption(u"ОБЩИЙ  С Т О П").hint(u"Прервать Дозирование"),
     panel(u"MixerBoltPanel", u"DosatorPanel").alTop(45).inner(bvLowered).coveredCaption(u"Panel1"),
     panel(u"HeadSumPlumpPanel", u"DosatorPanel").alBottom(21).inner(bvLowered).font(12, clBlue)
         .color(clCaptionText).caption(u" Загружено отвесов :").leftJustify(),
 
     panel(u"MixerBoltHeadPanel", u"MixerBoltPanel").alTop(20).inner(bvLowered).font(12, clBlue)
         .caption(u"Задвижка смесителя"),
-    panel(u"MixerBoltInPanel", u"MixerBoltPanel", 2, 22, 79, 20).inner(bvRaised, 2).caption(u"Открыть")
-        .hint(u"Открыть ЗАДВИЖКУ смесителя").onClick(u"MixerBoltInPanelClick"),
-    panel(u"MixerBoltOutPanel", u"MixerBoltPanel", 80, 22, 80, 20).inner(bvLowered, 2).caption(u"Закрыть")
-        .hint(u"Закрыть ЗАДВИЖКУ смесителя").disabled().onClick(u"MixerBoltOutPanelClick"),
-    readout(u"SumPlumpPanel", u"HeadSumPlumpPanel", 135, 3, 20, 14, u"0").noOuter().disabled(),
+    panel(MixerBoltInPanel, u"MixerBoltPanel", 2, 22, 79, 20).thickBevels().caption(u"Открыть")
+        .hint(u"Открыть ЗАДВИЖКУ смесителя"),
+    panel(MixerBoltOutPanel, u"MixerBoltPanel", 80, 22, 80, 20).thickBevels().caption(u"Закрыть")
+        .hint(u"Закрыть ЗАДВИЖКУ смесителя"),
+    readout(SumPlumpPanel, u"HeadSumPlumpPanel", 135, 3, 20, 14).noOuter(),
 
     // Mode line and the three dispenser terminals.
-    panel(u"RegimPanel", u"TrmnlPanel").alTop(20).inner(bvLowered).color(clCaptionText).font(12, clRed)
-        .caption(u"УСТАНОВКА ПРОГРАММЫ.  ЖДИТЕ."),
+    panel(RegimPanel, u"TrmnlPanel").alTop(20).inner(bvLowered).color(clCaptionText).font(12, clRed),
     panel(u"TrmnlCementPanel", u"TrmnlPanel", 2, 20, 143, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
     panel(u"TrmnlWaterPanel", u"TrmnlPanel", 145, 20, 143, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
     panel(u"TrmnlInertPanel", u"TrmnlPanel", 288, 20, 141, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
 
     panel(u"CementHeadPanel", u"TrmnlCementPanel").alTop(20).inner(bvLowered).font(12, clBlue)
         .caption(u"= Цемент ="),
-    panel(u"CementStartPanel", u"TrmnlCementPanel").alTop(20).inner(bvRaised, 2).caption(u"П У С К")
-        .hint(u"Запуск Дозатора  ЦЕМЕНТ").onClick(u"CementStartPanelClick"),
-    panel(u"CementTaraPanel", u"TrmnlCementPanel").alTop(21).inner(bvRaised, 2).caption(u"ТАРА")
-        .hint(u"Обнулить Дозатор  ЦЕМЕНТ").disabled().onClick(u"CementTaraPanelClick"),
-    panel(u"CementStopPanel", u"TrmnlCementPanel").alTop(20).inner(bvLowered, 2).font(12, clRed)
-        .caption(u"С Т О П").hint(u"Прервать Дозирование  ЦЕМЕНТ").disabled().onClick(u"CementStopPanelClick"),
+    panel(CementStartPanel, u"TrmnlCementPanel").alTop(20).thickBevels().caption(u"П У С К")
+        .hint(u"Запуск Дозатора  ЦЕМЕНТ"),
+    panel(CementTaraPanel, u"TrmnlCementPanel").alTop(21).thickBevels().caption(u"ТАРА")
+        .hint(u"Обнулить Дозатор  ЦЕМЕНТ"),
+    panel(CementStopPanel, u"TrmnlCementPanel").alTop(20).thickBevels().font(12, clRed)
+        .caption(u"С Т О П").hint(u"Прервать Дозирование  ЦЕМЕНТ"),
     panel(u"CementBoltPanel", u"TrmnlCementPanel").alTop(45).inner(bvLowered).coveredCaption(u"CementBoltPanel"),
     panel(u"CmntPlumpPanel", u"TrmnlCementPanel").alBottom(20).inner(bvLowered).color(clCaptionText)
         .font(12, clBlue).caption(u"  Отвесов :").leftJustify(),
     panel(u"BoltHeadPanel", u"CementBoltPanel").alTop(20).inner(bvLowered).font(12, clBlue)
         .caption(u" Задвижка Цемента"),
-    panel(u"CementBoltInPanel", u"CementBoltPanel", 2, 22, 68, 20).inner(bvRaised, 2).caption(u"Открыть")
-        .hint(u"Открыть Задвижку Дозатора ЦЕМЕНТ").onClick(u"CementBoltInPanelClick"),
-    panel(u"CementBoltOutPanel", u"CementBoltPanel", 70, 22, 68, 20).inner(bvLowered, 2).caption(u"Закрыть")
-        .hint(u"Закрыть Задвижку Дозатора ЦЕМЕНТ").disabled().onClick(u"CementBoltOutPanelClick"),
-    readout(u"CementPlumpPanel", u"CmntPlumpPanel", 70, 3, 68, 14, u"0").noOuter().disabled(),
+    panel(CementBoltInPanel, u"CementBoltPanel", 2, 22, 68, 20).thickBevels().caption(u"Открыть")
+        .hint(u"Открыть Задвижку Дозатора ЦЕМЕНТ"),
+    panel(CementBoltOutPanel, u"CementBoltPanel", 70, 22, 68, 20).thickBevels().caption(u"Закрыть")
+        .hint(u"Закрыть Задвижку Дозатора ЦЕМЕНТ"),
+    readout(CementPlumpPanel, u"CmntPlumpPanel", 70, 3, 68, 14).noOuter(),
 
     panel(u"WaterHeadPanel", u"TrmnlWaterPanel").alTop(20).inner(bvLowered).font(12, clBlue)
         .caption(u"= Вода / Добавки ="),
-    panel(u"WaterStartPanel", u"TrmnlWaterPanel").alTop(20).inner(bvRaised, 2).caption(u"П У С К")
-        .hint(u"Запуск Дозатора  ВОДА/ДОБАВКИ").onClick(u"WaterStartPanelClick"),
-    panel(u"WaterTaraPanel", u"TrmnlWaterPanel").alTop(21).inner(bvRaised, 2).caption(u"ТАРА")
-        .hint(u"Обнулить Дозатор  ВОДА/ДОБАВКИ").disabled().onClick(u"WaterTaraPanelClick"),
-    panel(u"WaterStopPanel", u"TrmnlWaterPanel").alTop(20).inner(bvLowered, 2).font(12, clRed)
-        .caption(u"С Т О П").hint(u"Прервать Дозирование  ВОДА/ДОБАВКИ").disabled().onClick(u"WaterStopPanelClick"),
+    panel(WaterStartPanel, u"TrmnlWaterPanel").alTop(20).thickBevels().caption(u"П У С К")
+        .hint(u"Запуск Дозатора  ВОДА/ДОБАВКИ"),
+    panel(WaterTaraPanel, u"TrmnlWaterPanel").alTop(21).thickBevels().caption(u"ТАРА")
+        .hint(u"Обнулить Дозатор  ВОДА/ДОБАВКИ"),
+    panel(WaterStopPanel, u"TrmnlWaterPanel").alTop(20).thickBevels().font(12, clRed)
+        .caption(u"С Т О П").hint(u"Прервать Дозирование  ВОДА/ДОБАВКИ"),
     panel(u"WaterBoltPanel", u"TrmnlWaterPanel").alTop(45).inner(bvLowered).coveredCaption(u"Panel1"),
     panel(u"WrtCmntPlumpPanel", u"TrmnlWaterPanel").alBottom(20).inner(bvLowered).color(clCaptionText)
         .font(12, clBlue).caption(u"  Отвесов :").leftJustify(),
     panel(u"WaterBoltHeadPanel", u"WaterBoltPanel").alTop(20).inner(bvLowered).font(12, clBlue)
         .caption(u"Задв.Воды/Добавок"),
-    panel(u"WaterBoltInPanel", u"WaterBoltPanel", 2, 22, 68, 20).inner(bvRaised, 2).caption(u"Открыть")
-        .hint(u"Открыть Задвижку Дозатора ВОДА/ДОБАВКИ").onClick(u"WaterBoltInPanelClick"),
-    panel(u"WaterBoltOutPanel", u"WaterBoltPanel", 70, 22, 68, 20).inner(bvLowered, 2).caption(u"Закрыть")
-        .hint(u"Закрыть Задвижку Дозатора ВОДА/ДОБАВКИ").disabled().onClick(u"WaterBoltOutPanelClick"),
-    readout(u"WaterPlumpPanel", u"WrtCmntPlumpPanel", 70, 3, 68, 14, u"0").noOuter().disabled(),
+    panel(WaterBoltInPanel, u"WaterBoltPanel", 2, 22, 68, 20).thickBevels().caption(u"Открыть")
+        .hint(u"Открыть Задвижку Дозатора ВОДА/ДОБАВКИ"),
+    panel(WaterBoltOutPanel, u"WaterBoltPanel", 70, 22, 68, 20).thickBevels().caption(u"Закрыть")
+        .hint(u"Закрыть Задвижку Дозатора ВОДА/ДОБАВКИ"),
+    readout(WaterPlumpPanel, u"WrtCmntPlumpPanel", 70, 3, 68, 14).noOuter(),
 
     panel(u"TrmnlInertHeadPanel", u"TrmnlInertPanel").alTop(20).inner(bvLowered).font(12, clBlue)
         .caption(u"= Щебень / Песок ="),
-    panel(u"InertStartPanel", u"TrmnlInertPanel").alTop(20).inner(bvRaised, 2).caption(u"П У С К")
-        .hint(u"Запуск Дозатора  ПЕСОК/ЩЕБЕНЬ").onClick(u"InertStartPanelClick"),
-    panel(u"InertTaraPanel", u"TrmnlInertPanel").alTop(21).inner(bvRaised, 2).caption(u"ТАРА")
-        .hint(u"Обнулить Дозатор  ПЕСОК/ЩЕБЕНЬ").disabled().onClick(u"InertTaraPanelClick"),
-    panel(u"InertStopPanel", u"TrmnlInertPanel").alTop(20).inner(bvLowered, 2).font(12, clRed)
-        .caption(u"С Т О П").hint(u"Прервать Дозирование  ПЕСОК/ЩЕБЕНЬ").disabled().onClick(u"InertStopPanelClick"),
+    panel(InertStartPanel, u"TrmnlInertPanel").alTop(20).thickBevels().caption(u"П У С К")
+        .hint(u"Запуск Дозатора  ПЕСОК/ЩЕБЕНЬ"),
+    panel(InertTaraPanel, u"TrmnlInertPanel").alTop(21).thickBevels().caption(u"ТАРА")
+        .hint(u"Обнулить Дозатор  ПЕСОК/ЩЕБЕНЬ"),
+    panel(InertStopPanel, u"TrmnlInertPanel").alTop(20).thickBevels().font(12, clRed)
+        .caption(u"С Т О П").hint(u"Прервать Дозирование  ПЕСОК/ЩЕБЕНЬ"),
     panel(u"WeighTrmnlTrnsprtPanel", u"TrmnlInertPanel").alTop(45).inner(bvLowered).coveredCaption(u"Panel1"),
     panel(u"InrtPlumpPanel", u"TrmnlInertPanel").alBottom(20).inner(bvLowered).color(clCaptionText)
         .font(12, clBlue).caption(u" Отвесов :").leftJustify(),
     panel(u"WeightHeadTrnsprtPanel", u"WeighTrmnlTrnsprtPanel").alTop(20).inner(bvLowered).font(12, clBlue)
         .caption(u"Транспортер весов"),
-    panel(u"WeightTrnsprtStartPanel", u"WeighTrmnlTrnsprtPanel", 2, 22, 70, 20).inner(bvRaised, 2).caption(u"ПУСК")
-        .hint(u"Вкл.Весовой Транс-р").onClick(u"WeightTrnsprtStartPanelClick"),
-    panel(u"WeightTrnsprtStopPanel", u"WeighTrmnlTrnsprtPanel", 70, 22, 68, 20).inner(bvLowered, 2).caption(u"СТОП")
-        .hint(u"Выкл.Весовой Транс-р").disabled().onClick(u"WeightTrnsprtStopPanelClick"),
-    readout(u"InertPlumpPanel", u"InrtPlumpPanel", 70, 3, 65, 14, u"0").noOuter().disabled(),
+    panel(WeightTrnsprtStartPanel, u"WeighTrmnlTrnsprtPanel", 2, 22, 70, 20).thickBevels().caption(u"ПУСК")
+        .hint(u"Вкл.Весовой Транс-р"),
+    panel(WeightTrnsprtStopPanel, u"WeighTrmnlTrnsprtPanel", 70, 22, 68, 20).thickBevels().caption(u"СТОП")
+        .hint(u"Выкл.Весовой Транс-р"),
+    readout(InertPlumpPanel, u"InrtPlumpPanel", 70, 3, 65, 14).noOuter(),
 
     // Operational journal.
     panel(u"JournalHeadPanel", u"InformationPanel").alTop(20).inner(bvLowered).color(clCaptionText)
         .caption(u"Оперативный журнал"),
     memo(u"MemoJournal", u"InformationPanel", 0, 0, 0, 0).alClient().noBorder().font(11, clNavy),
-};
+});
 // clang-format on
 
 static_assert(table.size() == 165, "the window holds 165 components");
 
-constexpr std::array<StatusPanel, 6> statusBarPanels{{
-    {145, Alignment::taCenter, u""},
-    {190, Alignment::taCenter, u""},
-    {200, Alignment::taCenter, u""},
-    {215, Alignment::taLeftJustify, u""},
-    {145, Alignment::taLeftJustify, u" Сегодня: 07.07.07"},
-    {150, Alignment::taLeftJustify, u" Время: 20:15:00"},
+constexpr bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype k = 0; k < a.size(); ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
+}
+
+constexpr int rowsNamed(QStringView name)
+{
+    int rows = 0;
+    for (const Item &i : table)
+        rows += sameName(i.name, name) ? 1 : 0;
+    return rows;
+}
+
+constexpr bool isMenuItemOfCore(QStringView name)
+{
+    for (QStringView menuItem : menuItemNames)
+        if (sameName(menuItem, name))
+            return true;
+    return false;
+}
+
+// The window and the core agree: every component of the core's has one row,
+// listed by its enumerator, and every menu command one menu item.
+constexpr bool laysOutEveryCoreComponent()
+{
+    for (const ComponentSpec &c : componentSpecs) {
+        if (rowsNamed(c.name) != 1)
+            return false;
+        for (const Item &i : table)
+            if (sameName(i.name, c.name) && i.component != c.id)
+                return false;
+    }
+    for (QStringView menuItem : menuItemNames)
+        if (rowsNamed(menuItem) != 1)
+            return false;
+    return true;
+}
+static_assert(laysOutEveryCoreComponent(), "every component of the core's is laid out once");
+
+// A click on the window reaches a handler of the core's: only its components
+// and its menu commands take clicks.
+constexpr bool clicksOnlyWhereTheCoreHasHandlers()
+{
+    for (const Item &i : table) {
+        if (i.event != Event::Click && i.event != Event::DblClick)
+            continue;
+        const bool bound = i.kind == Kind::MenuItem ? isMenuItemOfCore(i.name) : i.component.has_value();
+        if (!bound)
+            return false;
+    }
+    return true;
+}
+static_assert(clicksOnlyWhereTheCoreHasHandlers(), "every click of the window has a handler");
+
+// The texts at start are the core's.
+constexpr std::array<StatusPanel, StatusPanelCount> statusBarPanels{{
+    {145, Alignment::taCenter, statusStartTexts[0]},
+    {190, Alignment::taCenter, statusStartTexts[1]},
+    {200, Alignment::taCenter, statusStartTexts[2]},
+    {215, Alignment::taLeftJustify, statusStartTexts[3]},
+    {145, Alignment::taLeftJustify, statusStartTexts[4]},
+    {150, Alignment::taLeftJustify, statusStartTexts[5]},
 }};
 
 } // namespace

@@ -4,6 +4,10 @@
 // parent the components are listed bottom first, the way they stack. The
 // window is built from this table alone (build.h) and finds its components by
 // name; nothing here knows how a component is drawn or what a click does.
+//
+// A component whose properties change at run time is listed by its
+// enumerator: its name, the start values of what changes and its event come
+// from the core's component list (components.h); its row here gives the look.
 #pragma once
 
 #include "display.h"
@@ -96,7 +100,7 @@ struct Item {
     std::span<const MemoLine> lines;
     bool border = true; // a memo's sunken border
     Event event = Event::None;
-    QStringView handler;
+    std::optional<Component> component; // one of the core's, if it is
     int tag = 0;
     int interval = 0;
 
@@ -126,12 +130,9 @@ public:
     }
     constexpr Item hint(QStringView text) const { return with(&Item::hintText, text); }
     constexpr Item noOuter() const { return with(&Item::bevelOuter, Bevel::bvNone); }
-    constexpr Item inner(Bevel b, int ringWidth = 1) const
-    {
-        Item i = with(&Item::bevelInner, b);
-        i.bevelWidth = ringWidth;
-        return i;
-    }
+    constexpr Item inner(Bevel b) const { return with(&Item::bevelInner, b); }
+    // Bevels two pixels wide: the command panels and the level readouts.
+    constexpr Item thickBevels() const { return with(&Item::bevelWidth, 2); }
     constexpr Item leftJustify() const { return with(&Item::alignment, Alignment::taLeftJustify); }
     constexpr Item color(Color c) const { return with(&Item::background, c); }
     constexpr Item font(int pixels, Color c) const
@@ -146,11 +147,10 @@ public:
     constexpr Item brush(Color c) const { return with(&Item::brushColor, c); }
     constexpr Item text(std::span<const MemoLine> l) const { return with(&Item::lines, l); }
     constexpr Item noBorder() const { return with(&Item::border, false); }
-    constexpr Item onClick(QStringView h) const { return bound(Event::Click, h); }
-    constexpr Item onDblClick(QStringView h) const { return bound(Event::DblClick, h); }
-    constexpr Item onTimer(QStringView h, int ms) const
+    constexpr Item onClick() const { return with(&Item::event, Event::Click); }
+    constexpr Item onTimer(int ms) const
     {
-        Item i = bound(Event::Timer, h);
+        Item i = with(&Item::event, Event::Timer);
         i.interval = ms;
         return i;
     }
@@ -161,12 +161,6 @@ private:
     {
         Item i = with(&Item::align, a);
         i.height = h;
-        return i;
-    }
-    constexpr Item bound(Event e, QStringView h) const
-    {
-        Item i = with(&Item::event, e);
-        i.handler = h;
         return i;
     }
 };

@@ -112,7 +112,6 @@ int main(int argc, char *argv[])
     auto session = rbu::console::Session::fromCommandLine(parser, sessionOptions);
 
     rbu::console::TFrmMain window(session.clock(), nullptr, session.locale());
-    rbu::console::FrmMain = &window;
     rbu::console::reportFirstFrameIfAsked(window);
     window.show();
     session.attach(window);
@@ -132,7 +131,6 @@ int main(int argc, char *argv[])
             window, {parser.value(options.screenshot), ticks, parser.values(options.click)});
     }
     const int status = QApplication::exec();
-    rbu::console::FrmMain = nullptr;
     if (pictureTaken && !*pictureTaken && status == 0) {
         std::fputs("rbu-console: the window closed before the picture was taken\n", stderr);
         return 1;

@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <span>
 
@@ -31,20 +32,35 @@ enum class Outline {
     MixerImage,
 };
 
-// Every surface, in the order the window draws them: cement group, water
-// group, the aggregate bins, the mixer.
-inline constexpr Outline allOutlines[] = {
+// The surfaces each drawing routine of the window draws, in its order.
+inline constexpr std::array cementOutlines{
     Outline::CementBunk1Image,
     Outline::CementBunk2Image,
     Outline::CementBunkImage,
     Outline::CementWghtImage,
-    Outline::WaterWghtImage,
-    Outline::WaterBunkImage,
+};
+inline constexpr std::array waterOutlines{Outline::WaterWghtImage, Outline::WaterBunkImage};
+inline constexpr std::array binOutlines{
     Outline::SandImage,
     Outline::Macadam1Image,
     Outline::Macadam2Image,
-    Outline::MixerImage,
 };
+inline constexpr std::array mixerOutlines{Outline::MixerImage};
+
+// Every surface, in the order the window draws them: cement group, water
+// group, the aggregate bins, the mixer.
+inline constexpr auto allOutlines = [] {
+    std::array<Outline,
+        cementOutlines.size() + waterOutlines.size() + binOutlines.size() + mixerOutlines.size()>
+        all{};
+    auto *next = all.begin();
+    for (const auto &group :
+        {std::span<const Outline>(cementOutlines), std::span<const Outline>(waterOutlines),
+            std::span<const Outline>(binOutlines), std::span<const Outline>(mixerOutlines)})
+        for (const Outline surface : group)
+            *next++ = surface;
+    return all;
+}();
 
 // The surface's width x height in pixels.
 QSize outlineSize(Outline surface);

@@ -4,7 +4,10 @@
 // know how anything is drawn, and holds none of the properties that never change.
 #pragma once
 
+#include "components.h"
+
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <bitset>
@@ -33,88 +36,17 @@ enum class Bevel : std::uint8_t { bvNone, bvLowered, bvRaised };
 QString colorName(Color c);
 QString bevelName(Bevel b);
 
-// The components whose properties change at run time (and a few that a
-// scenario needs to see stay put, such as StopCyclePanel).
+// The components whose properties change at run time, in the order of their
+// list (components.h).
 enum class Component : std::uint8_t {
-    // dosing panel
-    StartingPanel,
-    StopCyclePanel,
-    StopPanel,
-    MixerBoltInPanel,
-    MixerBoltOutPanel,
-    // cement terminal
-    CementStartPanel,
-    CementTaraPanel,
-    CementStopPanel,
-    CementBoltInPanel,
-    CementBoltOutPanel,
-    // water and additive terminal
-    WaterStartPanel,
-    WaterTaraPanel,
-    WaterStopPanel,
-    WaterBoltInPanel,
-    WaterBoltOutPanel,
-    // inert terminal
-    InertStartPanel,
-    InertTaraPanel,
-    InertStopPanel,
-    WeightTrnsprtStartPanel,
-    WeightTrnsprtStopPanel,
-    // cement bunkers
-    CmntBunk1LavelPanel,
-    CmntBunk2LavelPanel,
-    CementCmpnt1Panel,
-    CementCmpnt2Panel,
-    // readouts
-    CementWeightPanel,
-    WaterWeightPanel,
-    WeightTrnsprtPanel,
-    CementPlumpPanel,
-    WaterPlumpPanel,
-    InertPlumpPanel,
-    SumPlumpPanel,
-    PlumpSumPanel,
-    CementWghtHeadPanel,
-    RegimPanel,
-    // gate pictures
-    CementBunk1OpenImage,
-    CementBunk1CloseImage,
-    CementBunk2OpenImage,
-    CementBunk2CloseImage,
-    CementWghtOpenImage,
-    CementWghtCloseImage,
-    WaterWghtOpenImage,
-    WaterWghtCloseImage,
-    Macadam1OpenImage,
-    Macadam1CloseImage,
-    Macadam2OpenImage,
-    Macadam2CloseImage,
-    SandOpenImage,
-    SandCloseImage,
-    MixerOpenImage,
-    MixerCloseImage,
-    // motor symbols
-    MotorM1Shape,
-    BaseM1Shape,
-    MotorM2Shape,
-    BaseM2Shape,
-    MotorM3Shape,
-    BaseM3Shape,
-    MotorM4Shape,
-    BaseM4Shape,
-    MotorM5Shape,
-    BaseM5Shape,
-    MotorM6Shape,
-    BaseM6Shape,
-    MotorM7Shape,
-    BaseM7Shape,
-    // information memos
-    RecipeMemo,
-    ParamMemo,
-    ReportMemo,
+#define RBU_COMPONENT_ENUMERATOR(name, kind, start, input) name,
+    RBU_FOR_EACH_COMPONENT(RBU_COMPONENT_ENUMERATOR)
+#undef RBU_COMPONENT_ENUMERATOR
 };
 
-inline constexpr std::size_t ComponentCount = static_cast<std::size_t>(Component::ReportMemo) + 1;
+#define RBU_COUNT_ONE(...) +1
+inline constexpr std::size_t ComponentCount = 0 RBU_FOR_EACH_COMPONENT(RBU_COUNT_ONE);
+#undef RBU_COUNT_ONE
 inline constexpr int StatusPanelCount = 6;
 
 enum class Property : std::uint8_t {
@@ -129,13 +61,25 @@ enum class Property : std::uint8_t {
     Height,
 };
 
-QString componentName(Component c);
-std::optional<Component> componentByName(QStringView name);
-bool hasProperty(Component c, Property p);
-std::optional<Property> propertyByName(QStringView name); // "Font.Color", "Brush.Color", ...
+// Which properties a component carries, as a bit set of Property.
+using PropertySet = std::uint16_t;
+constexpr PropertySet bit(Property p) { return PropertySet(1U << static_cast<unsigned>(p)); }
 
-struct ComponentState {
-    QString caption;
+namespace carries
+{
+using enum Property;
+inline constexpr PropertySet CommandPanel = bit(Enabled) | bit(BevelInner);
+inline constexpr PropertySet LevelReadout = bit(Caption) | bit(Enabled) | bit(BevelInner);
+inline constexpr PropertySet LevelBar = bit(Top) | bit(Height);
+inline constexpr PropertySet Readout = bit(Caption);
+inline constexpr PropertySet CountReadout = bit(Caption) | bit(Enabled);
+inline constexpr PropertySet HeadPlate = bit(Caption) | bit(Color) | bit(FontColor);
+inline constexpr PropertySet Picture = bit(Visible);
+inline constexpr PropertySet Shape = bit(BrushColor);
+} // namespace carries
+
+// Every property the console changes but the caption.
+struct ComponentLook {
     Color color = Color::clBtnFace;
     Color fontColor = Color::clNavy;
     Color brushColor = Color::clWhite;
@@ -145,6 +89,127 @@ struct ComponentState {
     bool enabled = true;
     bool visible = true;
 };
+// The display state owns its captions; the start values are literals.
+struct ComponentState : ComponentLook {
+    QString caption;
+};
+struct StartValues : ComponentLook {
+    QStringView caption;
+};
+
+// The start values the component list is written with: only the properties
+// the component's kind carries count.
+namespace start
+{
+using enum Color;
+using enum Bevel;
+constexpr StartValues commandPanel(bool enabled, Bevel bevel)
+{
+    StartValues s;
+    s.enabled = enabled;
+    s.bevelInner = bevel;
+    return s;
+}
+constexpr StartValues active() { return commandPanel(true, bvRaised); }
+constexpr StartValues inactive() { return commandPanel(false, bvLowered); }
+constexpr StartValues raisedButDisabled() { return commandPanel(false, bvRaised); }
+constexpr StartValues readout(QStringView caption)
+{
+    StartValues s;
+    s.caption = caption;
+    return s;
+}
+constexpr StartValues count()
+{
+    StartValues s = readout(u"0");
+    s.enabled = false;
+    return s;
+}
+constexpr StartValues levelReadout(Bevel bevel)
+{
+    StartValues s = readout(u"0%");
+    s.bevelInner = bevel;
+    return s;
+}
+constexpr StartValues levelBar(int top, int height)
+{
+    StartValues s;
+    s.top = top;
+    s.height = height;
+    return s;
+}
+// White letters on the desktop colour.
+constexpr StartValues plate(QStringView caption)
+{
+    StartValues s = readout(caption);
+    s.color = clBackground;
+    s.fontColor = clWhite;
+    return s;
+}
+constexpr StartValues shown() { return StartValues{}; }
+constexpr StartValues hidden()
+{
+    StartValues s;
+    s.visible = false;
+    return s;
+}
+constexpr StartValues motor(Color brush)
+{
+    StartValues s;
+    s.brushColor = brush;
+    return s;
+}
+} // namespace start
+
+// What an operator's pointer does to a component.
+enum class Input : std::uint8_t {
+    None,
+    Click, // runs its click handler
+    NoCommand, // a click target that carries no command
+    DblClick, // runs its double-click handler
+};
+
+struct ComponentSpec {
+    Component id;
+    QStringView name;
+    PropertySet properties;
+    StartValues start;
+    Input input;
+};
+
+constexpr std::array<ComponentSpec, ComponentCount> listedComponents()
+{
+    using namespace start;
+    return {{
+#define RBU_COMPONENT_SPEC(name, kind, startValues, inputKind)                                     \
+    {Component::name, u"" #name, carries::kind, startValues, Input::inputKind},
+        RBU_FOR_EACH_COMPONENT(RBU_COMPONENT_SPEC)
+#undef RBU_COMPONENT_SPEC
+    }};
+}
+inline constexpr std::array<ComponentSpec, ComponentCount> componentSpecs = listedComponents();
+
+constexpr const ComponentSpec &spec(Component c)
+{
+    return componentSpecs[static_cast<std::size_t>(c)];
+}
+constexpr bool hasProperty(Component c, Property p) { return (spec(c).properties & bit(p)) != 0; }
+
+// The menu bar's commands, by name.
+inline constexpr std::array menuItemNames{
+#define RBU_MENU_ITEM_NAME(name) QStringView(u"" #name),
+    RBU_FOR_EACH_MENU_ITEM(RBU_MENU_ITEM_NAME)
+#undef RBU_MENU_ITEM_NAME
+};
+
+// What the status bar's panels show when the window first opens; the first
+// four start empty.
+inline constexpr std::array<QStringView, StatusPanelCount> statusStartTexts{
+    u"", u"", u"", u"", u" Сегодня: 07.07.07", u" Время: 20:15:00"};
+
+QString componentName(Component c);
+std::optional<Component> componentByName(QStringView name);
+std::optional<Property> propertyByName(QStringView name); // "Font.Color", "Brush.Color", ...
 
 class DisplayState
 {
@@ -175,7 +240,7 @@ public:
 
 private:
     static constexpr std::size_t index(Component c) { return static_cast<std::size_t>(c); }
-    template <typename T> void assign(Component c, T ComponentState::*field, const T &value);
+    template <typename T> void assign(Component c, T ComponentLook::*field, const T &value);
 
     std::array<ComponentState, ComponentCount> items;
     std::array<QString, StatusPanelCount> status;

@@ -16,42 +16,23 @@ struct Binding {
     Handler handler;
 };
 
-// Every click event of the window: command panels, the bunker level readouts
-// and the menu. StopCyclePanel carries no command.
-constexpr std::array<Binding, 26> clickBindings{{
-    {u"StartingPanel", &ConsoleCore::StartingPanelClick},
-    {u"StopPanel", &ConsoleCore::StopPanelClick},
-    {u"MixerBoltInPanel", &ConsoleCore::MixerBoltInPanelClick},
-    {u"MixerBoltOutPanel", &ConsoleCore::MixerBoltOutPanelClick},
-    {u"CementStartPanel", &ConsoleCore::CementStartPanelClick},
-    {u"CementTaraPanel", &ConsoleCore::CementTaraPanelClick},
-    {u"CementStopPanel", &ConsoleCore::CementStopPanelClick},
-    {u"CementBoltInPanel", &ConsoleCore::CementBoltInPanelClick},
-    {u"CementBoltOutPanel", &ConsoleCore::CementBoltOutPanelClick},
-    {u"WaterStartPanel", &ConsoleCore::WaterStartPanelClick},
-    {u"WaterTaraPanel", &ConsoleCore::WaterTaraPanelClick},
-    {u"WaterStopPanel", &ConsoleCore::WaterStopPanelClick},
-    {u"WaterBoltInPanel", &ConsoleCore::WaterBoltInPanelClick},
-    {u"WaterBoltOutPanel", &ConsoleCore::WaterBoltOutPanelClick},
-    {u"InertStartPanel", &ConsoleCore::InertStartPanelClick},
-    {u"InertTaraPanel", &ConsoleCore::InertTaraPanelClick},
-    {u"InertStopPanel", &ConsoleCore::InertStopPanelClick},
-    {u"WeightTrnsprtStartPanel", &ConsoleCore::WeightTrnsprtStartPanelClick},
-    {u"WeightTrnsprtStopPanel", &ConsoleCore::WeightTrnsprtStopPanelClick},
-    {u"CmntBunk1LavelPanel", &ConsoleCore::CmntBunk1LavelPanelClick},
-    {u"CmntBunk2LavelPanel", &ConsoleCore::CmntBunk2LavelPanelClick},
-    {u"RecipeItemMenu", &ConsoleCore::RecipeItemMenuClick},
-    {u"ParamItemMenu", &ConsoleCore::ParamItemMenuClick},
-    {u"ReportItemMenu", &ConsoleCore::ReportItemMenuClick},
-    {u"ExitItemMenu", &ConsoleCore::ExitItemMenuClick},
-    {u"StopCyclePanel", nullptr},
-}};
+// The click and double-click handlers, made from the component list: a
+// component's handler is its name with Click or DblClick after it. The menu
+// items all take clicks.
+#define RBU_CLICK_None(name)
+#define RBU_CLICK_Click(name) Binding{u"" #name, &ConsoleCore::name##Click},
+#define RBU_CLICK_NoCommand(name) Binding{u"" #name, nullptr},
+#define RBU_CLICK_DblClick(name)
+#define RBU_DBLCLICK_None(name)
+#define RBU_DBLCLICK_Click(name)
+#define RBU_DBLCLICK_NoCommand(name)
+#define RBU_DBLCLICK_DblClick(name) Binding{u"" #name, &ConsoleCore::name##DblClick},
+#define RBU_CLICK_BINDING(name, kind, start, input) RBU_CLICK_##input(name)
+#define RBU_DBLCLICK_BINDING(name, kind, start, input) RBU_DBLCLICK_##input(name)
 
-constexpr std::array<Binding, 3> doubleClickBindings{{
-    {u"RecipeMemo", &ConsoleCore::RecipeMemoDblClick},
-    {u"ParamMemo", &ConsoleCore::ParamMemoDblClick},
-    {u"ReportMemo", &ConsoleCore::ReportMemoDblClick},
-}};
+constexpr std::array clickBindings{
+    RBU_FOR_EACH_COMPONENT(RBU_CLICK_BINDING) RBU_FOR_EACH_MENU_ITEM(RBU_CLICK_Click)};
+constexpr std::array doubleClickBindings{RBU_FOR_EACH_COMPONENT(RBU_DBLCLICK_BINDING)};
 
 template <std::size_t N>
 const Binding *find(const std::array<Binding, N> &bindings, QStringView name)

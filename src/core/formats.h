@@ -90,7 +90,6 @@ public:
     // digits, no grouping, no trailing zeros.
     QString general(double value) const;
 
-    const QString &longTimeFormat() const { return timeFormat; }
     // Whether the long time format was taken apart (else QLocale builds it).
     bool longTimeTakenApart() const { return compiledTime.compiled(); }
 

@@ -95,7 +95,7 @@ void FormatsTest::longTimeWholeDay()
     QFETCH(QString, locale);
     QFETCH(bool, twelveHour);
     const Formats f{QLocale(locale)};
-    QVERIFY2(f.longTimeTakenApart(), qPrintable(f.longTimeFormat()));
+    QVERIFY2(f.longTimeTakenApart(), qPrintable(QLocale(locale).timeFormat(QLocale::LongFormat)));
     // The afternoon hour as a 24-hour clock writes it.
     const QString thirteen = QLocale(locale).toString(13);
     QCOMPARE(!f.longTime(QTime(13, 5, 7)).contains(thirteen), twelveHour);
