@@ -154,7 +154,8 @@ template <std::size_t N> constexpr std::array<Item, N> withCoreStarts(std::array
     return items;
 }
 
-// Each memo line is written as its count of leading blanks, then the text. The second line of every memo is this rule.
+// Each memo line is written as its count of leading blanks, then the text. The second line of every
+// memo is this rule.
 constexpr QStringView Rule
     = u"----------------------------------------------------------------------------------------";
 static_assert(Rule.size() == 88);
@@ -491,7 +492,8 @@ constexpr bool clicksOnlyWhereTheCoreHasHandlers()
     for (const Item &i : table) {
         if (i.event != Event::Click && i.event != Event::DblClick)
             continue;
-        const bool bound = i.kind == Kind::MenuItem ? isMenuItemOfCore(i.name) : i.component.has_value();
+        const bool bound
+            = i.kind == Kind::MenuItem ? isMenuItemOfCore(i.name) : i.component.has_value();
         if (!bound)
             return false;
     }
