@@ -19,6 +19,11 @@
 namespace rbu
 {
 
+namespace test
+{
+struct CoreRoutines;
+}
+
 // The clocks as read at the start of a tick.
 struct ClockReading {
     QDateTime wall; // local date and time: journal stamps, status bar
@@ -74,7 +79,24 @@ public:
     void RecipeMemoDblClick();
     void ParamMemoDblClick();
     void ReportMemoDblClick();
-    void CloseMemo();
+
+    PlantState &state() { return s; }
+    const PlantState &state() const { return s; }
+    const DisplayState &display() const { return shown; }
+    DisplayState::Changes takeDisplayChanges() { return shown.takeChanges(); }
+    const Formats &formats() const { return fmt; }
+
+    // Journal lines written since the last call, oldest first.
+    QStringList takeJournalLines();
+    int journalLineCount() const { return journalLines; }
+
+    // ExitItemMenuClick asks the owner to close the console.
+    bool closeRequested() const { return exitRequested; }
+
+private:
+    // The tests of the control-state helpers and indicators call them one at
+    // a time, as the core's own routines do.
+    friend struct test::CoreRoutines;
 
     // Control-state helpers: which command panels are clickable, and the gate
     // pictures of the dispensers and the mixer. They act on state().Channel.
@@ -101,21 +123,9 @@ public:
 
     // Appends one stamped line to the operational journal.
     void WriteJournal(const QString &message);
+    // Hides whichever information memo shows.
+    void CloseMemo();
 
-    PlantState &state() { return s; }
-    const PlantState &state() const { return s; }
-    const DisplayState &display() const { return shown; }
-    DisplayState::Changes takeDisplayChanges() { return shown.takeChanges(); }
-    const Formats &formats() const { return fmt; }
-
-    // Journal lines written since the last call, oldest first.
-    QStringList takeJournalLines();
-    int journalLineCount() const { return journalLines; }
-
-    // ExitItemMenuClick asks the owner to close the console.
-    bool closeRequested() const { return exitRequested; }
-
-private:
     struct Dispenser; // dispenser.h
     static const Dispenser CementDispenser;
     static const Dispenser WaterDispenser;

@@ -64,7 +64,9 @@ DisplayState::DisplayState()
 {
     for (const ComponentSpec &entry : componentSpecs) {
         const StartValues &s = entry.start;
-        items[index(entry.id)] = {s, s.caption.toString()};
+        ComponentState &state = items[index(entry.id)];
+        static_cast<ComponentLook &>(state) = static_cast<const ComponentLook &>(s);
+        state.caption = s.caption.toString();
     }
     for (std::size_t i = 0; i < status.size(); ++i)
         status[i] = statusStartTexts[i].toString();

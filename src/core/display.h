@@ -12,6 +12,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace rbu
@@ -44,9 +45,10 @@ enum class Component : std::uint8_t {
 #undef RBU_COMPONENT_ENUMERATOR
 };
 
-#define RBU_COUNT_ONE(...) +1
-inline constexpr std::size_t ComponentCount = 0 RBU_FOR_EACH_COMPONENT(RBU_COUNT_ONE);
-#undef RBU_COUNT_ONE
+#define RBU_COMPONENT_LISTED(name, kind, start, input) Component::name,
+inline constexpr std::size_t ComponentCount
+    = std::initializer_list<Component>{RBU_FOR_EACH_COMPONENT(RBU_COMPONENT_LISTED)}.size();
+#undef RBU_COMPONENT_LISTED
 inline constexpr int StatusPanelCount = 6;
 
 enum class Property : std::uint8_t {

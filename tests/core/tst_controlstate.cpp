@@ -2,6 +2,7 @@
 // set first, then the helper. They decide which command panels take clicks and
 // which gate pictures show; in automatic mode the start, tare and gate panel
 // helpers are silent while the pictures and stop panels still follow.
+#include "coreroutines.h"
 #include "testconsole.h"
 
 #include <QTest>
@@ -15,7 +16,7 @@ namespace
 
 using enum Component;
 
-using GateHelper = void (ConsoleCore::*)(bool, bool);
+using GateHelper = CoreRoutines::GateHelper;
 
 struct GatePictures {
     ChannelNo channel;
@@ -25,11 +26,11 @@ struct GatePictures {
 
 const GatePictures &gatePictures(int channel)
 {
-    static const GatePictures cement{CementChannel, &ConsoleCore::ActiveCmntBolt, CementBoltInPanel,
+    static const GatePictures cement{CementChannel, CoreRoutines::ActiveCmntBolt, CementBoltInPanel,
         CementBoltOutPanel, CementWghtOpenImage, CementWghtCloseImage};
-    static const GatePictures water{WaterChannel, &ConsoleCore::ActiveWtrBolt, WaterBoltInPanel,
+    static const GatePictures water{WaterChannel, CoreRoutines::ActiveWtrBolt, WaterBoltInPanel,
         WaterBoltOutPanel, WaterWghtOpenImage, WaterWghtCloseImage};
-    static const GatePictures mixer{GeneralChannel, &ConsoleCore::ActiveMixerBolt, MixerBoltInPanel,
+    static const GatePictures mixer{GeneralChannel, CoreRoutines::ActiveMixerBolt, MixerBoltInPanel,
         MixerBoltOutPanel, MixerOpenImage, MixerCloseImage};
     switch (channel) {
     case 1:
@@ -101,13 +102,13 @@ void ControlState::gatePicture()
     c.tick();
     // Start from the opposite picture, so that the helper has to switch it.
     c.state().Channel = g.channel;
-    (c.core().*g.helper)(shownOpen, !shownOpen);
+    CoreRoutines::gate(c.core(), g.helper, shownOpen, !shownOpen);
     QCOMPARE(c.display()[g.openImage].visible, !shownOpen);
     const QString openBefore = c.look(g.openPanel);
     const QString closeBefore = c.look(g.closePanel);
 
     c.state().AutoRegim = automatic;
-    (c.core().*g.helper)(openActive, closeActive);
+    CoreRoutines::gate(c.core(), g.helper, openActive, closeActive);
     QCOMPARE(c.display()[g.openImage].visible, shownOpen);
     QCOMPARE(c.display()[g.closeImage].visible, !shownOpen);
     if (automatic) {
@@ -163,16 +164,16 @@ void ControlState::panelHelpersInAutomaticMode()
     c.state().AutoRegim = true;
     switch (helper) {
     case 0:
-        c.core().ActiveStartPanel(wanted);
+        CoreRoutines::ActiveStartPanel(c.core(), wanted);
         break;
     case 1:
-        c.core().ActiveTaraPanel(wanted);
+        CoreRoutines::ActiveTaraPanel(c.core(), wanted);
         break;
     case 2:
-        c.core().ActiveStopPanel(wanted);
+        CoreRoutines::ActiveStopPanel(c.core(), wanted);
         break;
     default:
-        c.core().ActiveBoltPanel(wanted, wanted);
+        CoreRoutines::ActiveBoltPanel(c.core(), wanted, wanted);
         break;
     }
     for (qsizetype i = 0; i < panels.size(); ++i) {
@@ -213,7 +214,7 @@ void ControlState::regimGuard()
 
     TestConsole c;
     c.tick();
-    c.core().ActiveRegim(false);
+    CoreRoutines::ActiveRegim(c.core(), false);
     PlantState &s = c.state();
     s.Unloading[CementChannel] = cementDischarging;
     s.Unloading[WaterChannel] = waterDischarging;
@@ -221,7 +222,7 @@ void ControlState::regimGuard()
     s.TrnsprtOn = conveyorRunning;
     s.Channel = WaterChannel;
 
-    c.core().ActiveRegim(true);
+    CoreRoutines::ActiveRegim(c.core(), true);
     QCOMPARE(c.look(StartingPanel), refused ? u"inactive"_s : u"active"_s);
     QCOMPARE(c.look(MixerBoltInPanel), refused ? u"inactive"_s : u"active"_s);
     QCOMPARE(c.look(MixerBoltOutPanel), u"inactive"_s);
@@ -233,12 +234,12 @@ void ControlState::regimOffIsNeverRefused()
     TestConsole c;
     c.tick();
     c.state().Channel = GeneralChannel;
-    c.core().ActiveBoltPanel(true, true);
+    CoreRoutines::ActiveBoltPanel(c.core(), true, true);
     QCOMPARE(c.look(MixerBoltOutPanel), u"active"_s);
     c.state().Unloading[CementChannel] = true;
     c.state().Channel = CementChannel;
 
-    c.core().ActiveRegim(false);
+    CoreRoutines::ActiveRegim(c.core(), false);
     QCOMPARE(c.look(StartingPanel), u"inactive"_s);
     QCOMPARE(c.look(MixerBoltInPanel), u"inactive"_s);
     QCOMPARE(c.look(MixerBoltOutPanel), u"inactive"_s);
@@ -255,7 +256,7 @@ void ControlState::regimOnLeavesMixerCloseInactive()
     QVERIFY(c.display()[MixerOpenImage].visible);
 
     c.state().Channel = CementChannel;
-    c.core().ActiveRegim(true);
+    CoreRoutines::ActiveRegim(c.core(), true);
     QCOMPARE(c.look(MixerBoltInPanel), u"active"_s);
     QCOMPARE(c.look(MixerBoltOutPanel), u"inactive"_s);
     QVERIFY(c.display()[MixerOpenImage].visible);
@@ -268,9 +269,9 @@ void ControlState::taraOnGeneralChannelIsCommonStart()
     TestConsole c;
     c.tick();
     c.state().Channel = GeneralChannel;
-    c.core().ActiveTaraPanel(false);
+    CoreRoutines::ActiveTaraPanel(c.core(), false);
     QCOMPARE(c.look(StartingPanel), u"inactive"_s);
-    c.core().ActiveTaraPanel(true);
+    CoreRoutines::ActiveTaraPanel(c.core(), true);
     QCOMPARE(c.look(StartingPanel), u"active"_s);
     // The terminals' tare panels are not touched.
     QCOMPARE(c.look(CementTaraPanel), u"raised, disabled"_s);

@@ -2,6 +2,7 @@
 // every component at start-up and after the first tick, reading values by
 // name, which clicks and double-clicks reach their handlers, the information
 // memos, and the indicators (motors, bunker selection, bin gates, level bars).
+#include "coreroutines.h"
 #include "testconsole.h"
 
 #include <QTest>
@@ -456,7 +457,7 @@ void Display::binGates()
     c.state().SandBoltOpen = sand;
     c.state().Macadam1BoltOpen = macadam1;
     c.state().Macadam2BoltOpen = macadam2;
-    c.core().ActiveInrtBolt();
+    CoreRoutines::ActiveInrtBolt(c.core());
     const DisplayState &d = c.display();
     QCOMPARE(d[SandOpenImage].visible, sand);
     QCOMPARE(d[SandCloseImage].visible, !sand);
@@ -489,7 +490,7 @@ void Display::levelBar()
     const Component bar = bunker == 1 ? CementCmpnt1Panel : CementCmpnt2Panel;
     TestConsole c;
     c.state().CmntLavel[b] = level;
-    c.core().LavelCmntBunk(b);
+    CoreRoutines::LavelCmntBunk(c.core(), b);
     QCOMPARE(c.display()[bar].height, level);
     QCOMPARE(c.display()[bar].top, top);
 }

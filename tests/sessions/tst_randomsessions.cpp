@@ -5,6 +5,7 @@
 // its script in the temporary directory and names it.
 //
 // RBU_SESSION_SEED=N runs seed N alone; RBU_TEST_LONG=1 runs millions of events.
+#include "coreroutines.h"
 #include "run.h"
 
 #include <QDir>
@@ -309,7 +310,7 @@ void RandomSessions::strangeJournalLineIsFound()
     InvariantChecker checker;
     const Before before{core.state(), core.display(), core.journalLineCount()};
     for (const QString &m : messages)
-        core.WriteJournal(m);
+        test::CoreRoutines::WriteJournal(core, m);
     const std::optional<ClockReading> tick = ticked
         ? std::optional<ClockReading>(ClockReading{plan.start.addSecs(1), Monotonic{1000}})
         : std::nullopt;
