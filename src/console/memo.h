@@ -6,8 +6,8 @@
 // newest line in view. The journal's lines share paragraphs of the text
 // document, which shows nowhere: the text reads line by line, and a
 // triple-click selects the line under it. Text pasted or dropped into it
-// keeps every character;
-// a line too long for the text layout to handle is folded into several.
+// keeps every character; a line too long for the text layout to handle is
+// folded into several.
 // Tab and Shift+Tab move the keyboard focus on rather than typing a tab;
 // Escape asks for the memo to be closed.
 #pragma once

@@ -401,7 +401,7 @@ void WindowView::journalCopiedLineByLine()
 
 void WindowView::journalTripleClickSelectsALine_data()
 {
-    QTest::addColumn<int>("line");   // from the newest back
+    QTest::addColumn<int>("line"); // from the newest back
     QTest::addColumn<int>("dragTo"); // lines the mouse moves on, held
     QTest::newRow("the newest") << 0 << 0;
     QTest::newRow("the last of a paragraph") << 2 << 0;
@@ -458,7 +458,8 @@ void WindowView::journalTripleClickSelectsALine()
     QCOMPARE(journal->textCursor().selectionStart(), startOf(first));
     QCOMPARE(journal->textCursor().selectionEnd(), end);
     journal->copy();
-    QCOMPARE(QGuiApplication::clipboard()->text(), text.sliced(startOf(first), end - startOf(first)));
+    QCOMPARE(
+        QGuiApplication::clipboard()->text(), text.sliced(startOf(first), end - startOf(first)));
 }
 
 QTEST_MAIN(WindowView)
