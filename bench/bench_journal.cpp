@@ -46,6 +46,12 @@ const QStringList &lines()
 
 const QString &line(std::int64_t i) { return lines()[static_cast<qsizetype>(i % lines().size())]; }
 
+// The lines the journal holds, as its text reads.
+std::int64_t linesIn(const Memo &journal)
+{
+    return journal.document()->isEmpty() ? 0 : journal.toPlainText().count(u'\n') + 1;
+}
+
 // The console window on a clock that never moves, its timer stopped: only
 // the appends change the journal.
 struct ShownWindow {
@@ -62,7 +68,8 @@ struct ShownWindow {
         QCoreApplication::processEvents();
     }
 
-    // The journal filled in one go, as a long run would leave it.
+    // The journal filled in one go, as a long run would leave it: its lines
+    // in paragraphs of Memo::LinesPerParagraph.
     void fill(std::int64_t count) const
     {
         if (count == 0)
@@ -71,7 +78,7 @@ struct ShownWindow {
         text.reserve(static_cast<qsizetype>(count) * 52);
         for (std::int64_t i = 0; i < count; ++i) {
             if (i > 0)
-                text += u'\n';
+                text += i % Memo::LinesPerParagraph == 0 ? QChar(u'\n') : QChar::LineSeparator;
             text += line(i);
         }
         journal->setPlainText(text);
@@ -99,7 +106,7 @@ void BM_JournalAppend(benchmark::State &state)
         shown.journal->appendLine(line(i++));
         QCoreApplication::processEvents();
     }
-    if (shown.journal->document()->blockCount() != i)
+    if (linesIn(*shown.journal) != i)
         state.SkipWithError("the journal lost lines");
     state.counters["lines at start"] = static_cast<double>(state.range(0));
 }
@@ -114,7 +121,7 @@ void BM_JournalAppendOnly(benchmark::State &state)
     for (auto _ : state)
         shown.journal->appendLine(line(i++));
     QCoreApplication::processEvents();
-    if (shown.journal->document()->blockCount() != i)
+    if (linesIn(*shown.journal) != i)
         state.SkipWithError("the journal lost lines");
 }
 BENCHMARK(BM_JournalAppendOnly)->Apply(journalSizes);
@@ -147,7 +154,7 @@ void BM_JournalMemoryPerLine(benchmark::State &state)
         const auto n = static_cast<double>(count);
         state.counters["bytes/line"] = static_cast<double>(after - before) / n;
         state.counters["chars/line"] = static_cast<double>(chars) / n;
-        state.counters["lines"] = static_cast<double>(shown.journal->document()->blockCount());
+        state.counters["lines"] = static_cast<double>(linesIn(*shown.journal));
     }
 }
 BENCHMARK(BM_JournalMemoryPerLine)

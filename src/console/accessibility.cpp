@@ -17,11 +17,13 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <iterator>
@@ -677,10 +679,13 @@ public:
     }
     QString text(int startOffset, int endOffset) const override
     {
-        // A line break is a paragraph separator to the document.
+        // A line break is a paragraph or a line separator to the document
+        // (the journal keeps several lines in a paragraph), one '\n' to a
+        // client as in the memo's plain text.
         return span(startOffset, endOffset)
             .selectedText()
-            .replace(QChar::ParagraphSeparator, u'\n');
+            .replace(QChar::ParagraphSeparator, u'\n')
+            .replace(QChar::LineSeparator, u'\n');
     }
     int characterCount() const override
     {
@@ -701,10 +706,19 @@ public:
             return -1;
         return memo()->cursorForPosition(inside).position();
     }
+    // The line that holds the text on the top row; a paragraph of the journal
+    // holds several lines, laid out here to find the line's row.
     void scrollToSubstring(int startIndex, int) override
     {
-        const QTextBlock block = memo()->document()->findBlock(clamped(startIndex));
-        memo()->verticalScrollBar()->setValue(block.firstLineNumber());
+        const int offset = clamped(startIndex);
+        const QTextBlock block = memo()->document()->findBlock(offset);
+        memo()->document()->documentLayout()->blockBoundingRect(block);
+        const int inBlock = offset - block.position();
+        const qsizetype lineStart
+            = inBlock == 0 ? 0 : block.text().lastIndexOf(QChar::LineSeparator, inBlock - 1) + 1;
+        const QTextLine row = block.layout()->lineForTextPosition(static_cast<int>(lineStart));
+        memo()->verticalScrollBar()->setValue(
+            block.firstLineNumber() + (row.isValid() ? row.lineNumber() : 0));
     }
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {

@@ -1,5 +1,6 @@
 #include "memo.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -37,10 +38,17 @@ void Memo::appendLine(const QString &line)
     cursor.beginEditBlock();
     // A line of its own, also after text typed without a line break; an
     // empty last line (the operator pressed Enter) takes the text as it is.
-    // (A block's length counts its line break: 1 is an empty line.)
-    if (cursor.block().length() > 1)
+    // Lines share a paragraph, each after a line separator (a line break
+    // within the paragraph; the text read out of the memo has '\n' for it);
+    // a full paragraph is followed by a new one.
+    const QString paragraph = cursor.block().text();
+    if (paragraph.isEmpty() || paragraph.endsWith(QChar::LineSeparator))
+        cursor.insertText(line);
+    else if (paragraph.count(QChar::LineSeparator) + 1 >= LinesPerParagraph) {
         cursor.insertBlock();
-    cursor.insertText(line);
+        cursor.insertText(line);
+    } else
+        cursor.insertText(QChar::LineSeparator + line);
     cursor.endEditBlock();
     doc->setUndoRedoEnabled(undoable);
     setTextCursor(cursor); // and scrolls the caret into view
@@ -110,6 +118,34 @@ QString foldLongLines(QStringView text)
     return out;
 }
 
+// The line of a paragraph that holds a position, with the line break after
+// it (a line separator, or the paragraph's end), as a triple-click selects a
+// paragraph with its end.
+QTextCursor lineAt(QTextDocument *doc, int position)
+{
+    const QTextBlock block = doc->findBlock(position);
+    const QString text = block.text();
+    const auto inBlock = position - block.position();
+    const qsizetype start
+        = inBlock == 0 ? 0 : text.lastIndexOf(QChar::LineSeparator, inBlock - 1) + 1;
+    const qsizetype separator = text.indexOf(QChar::LineSeparator, inBlock);
+    const qsizetype end = separator >= 0 ? separator + 1 : block.length();
+    QTextCursor line(doc);
+    line.setPosition(block.position() + static_cast<int>(start));
+    line.setPosition(std::min(block.position() + static_cast<int>(end), doc->characterCount() - 1),
+        QTextCursor::KeepAnchor);
+    return line;
+}
+
+// The selection a triple-click makes: a whole paragraph, with its end.
+bool isWholeParagraph(const QTextCursor &selection)
+{
+    const QTextBlock block = selection.document()->findBlock(selection.selectionStart());
+    const int end
+        = std::min(block.position() + block.length(), selection.document()->characterCount() - 1);
+    return selection.selectionStart() == block.position() && selection.selectionEnd() == end;
+}
+
 bool isLeftDoubleClick(const QEvent *event)
 {
     return event->type() == QEvent::MouseButtonDblClick
@@ -135,6 +171,70 @@ bool Memo::eventFilter(QObject *watched, QEvent *event)
     if (watched == viewport() && isLeftDoubleClick(event))
         emit doubleClicked();
     return QPlainTextEdit::eventFilter(watched, event);
+}
+
+// The text area's mouse buttons (a scroll area passes them on here): a
+// triple-click is a press soon after a double-click, where it was.
+void Memo::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    sinceDoubleClick.start();
+    doubleClickAt = event->position().toPoint();
+}
+
+bool Memo::followsDoubleClick(const QMouseEvent *event) const
+{
+    return event->button() == Qt::LeftButton && sinceDoubleClick.isValid()
+        && !sinceDoubleClick.hasExpired(QApplication::doubleClickInterval())
+        && (event->position().toPoint() - doubleClickAt).manhattanLength()
+        < QApplication::startDragDistance();
+}
+
+void Memo::mousePressEvent(QMouseEvent *event)
+{
+    const bool tripleClick = followsDoubleClick(event);
+    sinceDoubleClick.invalidate();
+    tripleClickedLine.reset();
+    QPlainTextEdit::mousePressEvent(event);
+    if (!tripleClick || !isWholeParagraph(textCursor()))
+        return;
+    const QTextCursor line
+        = lineAt(document(), cursorForPosition(event->position().toPoint()).position());
+    if (line.selectionStart() == textCursor().selectionStart()
+        && line.selectionEnd() == textCursor().selectionEnd())
+        return; // a paragraph of one line, as the text area selected it
+    tripleClickedLine = line;
+    setTextCursor(line);
+}
+
+void Memo::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!tripleClickedLine || !(event->buttons() & Qt::LeftButton)) {
+        QPlainTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    // From the triple-clicked line to the line under the mouse, whole lines.
+    const int at = cursorForPosition(event->position().toPoint()).position();
+    if (at >= tripleClickedLine->selectionStart() && at <= tripleClickedLine->selectionEnd()) {
+        setTextCursor(*tripleClickedLine);
+        return;
+    }
+    const QTextCursor to = lineAt(document(), at);
+    QTextCursor selection(document());
+    if (to.selectionStart() < tripleClickedLine->selectionStart()) {
+        selection.setPosition(tripleClickedLine->selectionEnd());
+        selection.setPosition(to.selectionStart(), QTextCursor::KeepAnchor);
+    } else {
+        selection.setPosition(tripleClickedLine->selectionStart());
+        selection.setPosition(to.selectionEnd(), QTextCursor::KeepAnchor);
+    }
+    setTextCursor(selection);
+}
+
+void Memo::mouseReleaseEvent(QMouseEvent *event)
+{
+    tripleClickedLine.reset();
+    QPlainTextEdit::mouseReleaseEvent(event);
 }
 
 // The border around the text area, which a scroll area leaves to its parent.

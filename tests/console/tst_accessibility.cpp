@@ -22,6 +22,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -140,6 +141,8 @@ private slots:
     void memoCloseAction_data();
     void memoCloseAction();
     void memoTextThroughItsInterface();
+    void journalLinesThroughItsInterface();
+    void journalScrolledToALine();
     void tabGoesThroughControlsInReadingOrder();
     void keysPressTheFocusedPanel_data();
     void keysPressTheFocusedPanel();
@@ -655,6 +658,60 @@ void Accessibility::memoTextThroughItsInterface()
     memo->editableTextInterface()->insertText(0, u"ПРОБА "_s);
     QVERIFY(recipe->toPlainText().startsWith(u"ПРОБА          = Функция меню"_s));
     QCOMPARE(memo->textInterface()->text(0, 5), u"ПРОБА"_s);
+}
+
+// The journal keeps several lines in one paragraph of its text; a client
+// reads the same text and the same lines as the memo shows, line breaks as
+// '\n', wherever the paragraphs end.
+void Accessibility::journalLinesThroughItsInterface()
+{
+    auto *memo = fixture->find<Memo>(u"MemoJournal"_s);
+    QStringList lines;
+    for (int i = 0; i < 2 * Memo::LinesPerParagraph + 2; ++i) {
+        lines.append(u"08:00:%1: Нажата кнопка ТАРА ЦЕМЕНТ."_s.arg(i, 2, 10, QChar(u'0')));
+        memo->appendLine(lines.last());
+    }
+    const QString all = lines.join(u'\n');
+    QAccessibleTextInterface *text = iface(u"MemoJournal"_s)->textInterface();
+    QCOMPARE(text->characterCount(), all.size());
+    QCOMPARE(text->text(0, -1), all);
+    int start = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // A line with its line break, the last without.
+        const QString line = i + 1 < lines.size() ? lines[i] + u'\n' : lines[i];
+        const auto end = start + static_cast<int>(line.size());
+        for (const int offset : {start, end - 1}) {
+            int lineStart = -1;
+            int lineEnd = -1;
+            QCOMPARE(
+                text->textAtOffset(offset, QAccessible::LineBoundary, &lineStart, &lineEnd), line);
+            QCOMPARE(lineStart, start);
+            QCOMPARE(lineEnd, end);
+        }
+        start = end;
+    }
+}
+
+// A client asks for a line in the middle of a paragraph of the journal: that
+// line comes to the top.
+void Accessibility::journalScrolledToALine()
+{
+    fixture->window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture->window()));
+    auto *memo = fixture->find<Memo>(u"MemoJournal"_s);
+    const int n = Memo::LinesPerParagraph;
+    QStringList lines;
+    for (int i = 0; i < std::max(3 * n, 30); ++i) { // more than the memo shows
+        lines.append(u"08:00:%1: Нажата кнопка ТАРА ЦЕМЕНТ."_s.arg(i, 2, 10, QChar(u'0')));
+        memo->appendLine(lines.last());
+    }
+    QCoreApplication::processEvents();
+    const int wanted = n + n / 2 + 1;
+    const auto offset = static_cast<int>(lines.first(wanted).join(u'\n').size() + 1 + 3);
+    iface(u"MemoJournal"_s)->textInterface()->scrollToSubstring(offset, offset + 1);
+    QCoreApplication::processEvents();
+    const QTextCursor top = memo->cursorForPosition(QPoint(8, memo->fontMetrics().height() / 2));
+    QCOMPARE(memo->toPlainText().left(top.position()).count(u'\n'), wanted);
 }
 
 // From the diagram, which holds the focus when the window opens, Tab goes

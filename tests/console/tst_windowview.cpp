@@ -11,6 +11,8 @@
 #include "statusbar.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHash>
 #include <QScrollBar>
 #include <QTest>
@@ -47,6 +49,21 @@ private:
     QHash<QString, int> paints;
 };
 
+// A journal line as the console writes them, numbered.
+QString journalLine(int i)
+{
+    return u"08:%1:00: Нажата кнопка ТАРА ЦЕМЕНТ. (%2)"_s.arg(i % 60, 2, 10, QChar(u'0')).arg(i);
+}
+
+// The lines a journal shows after the console wrote `count` of them.
+QStringList journalLines(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(journalLine(i));
+    return lines;
+}
+
 } // namespace
 
 class WindowView : public QObject
@@ -67,6 +84,12 @@ private slots:
     void journalKeepsTypedText_data();
     void journalKeepsTypedText();
     void newestJournalLineInView();
+    void journalLinesAcrossParagraphs_data();
+    void journalLinesAcrossParagraphs();
+    void journalCopiedLineByLine_data();
+    void journalCopiedLineByLine();
+    void journalTripleClickSelectsALine_data();
+    void journalTripleClickSelectsALine();
 
 private:
     void run(const QStringList &steps);
@@ -277,12 +300,166 @@ void WindowView::newestJournalLineInView()
         fixture->click(u"CementTaraPanel"_s);
     }
     auto *journal = fixture->find<Memo>(u"MemoJournal"_s);
-    QCOMPARE(journal->document()->blockCount(), 8 * 4);
+    QCOMPARE(journal->toPlainText().split(u'\n').size(), 8 * 4);
     QTRY_VERIFY(journal->verticalScrollBar()->value() > 0);
     const QRect caret = journal->cursorRect();
     QVERIFY(journal->viewport()->rect().contains(caret));
     QVERIFY(journal->textCursor().atEnd());
     QVERIFY(journal->textCursor().block().text().endsWith(u": Нажата кнопка ТАРА ЦЕМЕНТ."_s));
+}
+
+// The journal keeps several lines in one paragraph of its text; that shows
+// nowhere. Lines before a paragraph is full, as it fills and after, with the
+// operator's typing after them: the text reads line by line, typed text
+// included, each new line on a line of its own, the caret after the newest
+// and that line in view.
+void WindowView::journalLinesAcrossParagraphs_data()
+{
+    QTest::addColumn<int>("before"); // lines written before the operator types
+    QTest::addColumn<QString>("typed"); // '\n' for the Enter key
+    const int n = Memo::LinesPerParagraph;
+    for (const int before : {1, n - 1, n, n + 1, 2 * n}) {
+        QTest::addRow("%d lines", before) << before << QString();
+        QTest::addRow("%d lines, text on the last line", before) << before << u" checked"_s;
+        QTest::addRow("%d lines, text and a line break", before) << before << u"\nshift 2\n"_s;
+        QTest::addRow("%d lines, a line break", before) << before << u"\n"_s;
+    }
+}
+
+void WindowView::journalLinesAcrossParagraphs()
+{
+    QFETCH(int, before);
+    QFETCH(QString, typed);
+    TFrmMain &window = fixture->window();
+    window.showNormal();
+    window.resize(1000, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *journal = fixture->find<Memo>(u"MemoJournal"_s);
+
+    QStringList expected;
+    for (int i = 0; i < before; ++i) {
+        journal->appendLine(journalLine(i));
+        expected.append(journalLine(i));
+    }
+    for (const QChar c : typed) {
+        if (c == u'\n') {
+            QTest::keyClick(journal, Qt::Key_Return);
+            expected.append(QString());
+        } else {
+            QTest::keyClicks(journal, QString(c));
+            expected.last() += c;
+        }
+    }
+    // Past the next paragraph's end.
+    for (int i = before; i < before + Memo::LinesPerParagraph + 1; ++i) {
+        journal->appendLine(journalLine(i));
+        if (expected.last().isEmpty())
+            expected.last() = journalLine(i);
+        else
+            expected.append(journalLine(i));
+    }
+
+    QCOMPARE(journal->toPlainText().split(u'\n'), expected);
+    QVERIFY(journal->textCursor().atEnd());
+    QCoreApplication::processEvents();
+    QVERIFY(journal->viewport()->rect().contains(journal->cursorRect()));
+}
+
+void WindowView::journalCopiedLineByLine_data()
+{
+    QTest::addColumn<int>("from"); // the line the selection starts in
+    QTest::addColumn<int>("to"); // the line it ends in
+    const int n = Memo::LinesPerParagraph;
+    QTest::newRow("all") << 0 << 2 * n + 1;
+    QTest::newRow("one line") << n << n;
+    QTest::newRow("across a paragraph's end") << n - 2 << n + 1;
+    QTest::newRow("over a whole paragraph") << n - 1 << 2 * n;
+}
+
+// What the operator copies from the journal has a line break between lines,
+// as the text reads, wherever the paragraphs of the journal end.
+void WindowView::journalCopiedLineByLine()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    auto *journal = fixture->find<Memo>(u"MemoJournal"_s);
+    const QStringList lines = journalLines(2 * Memo::LinesPerParagraph + 2);
+    for (const QString &line : lines)
+        journal->appendLine(line);
+    const QString text = lines.join(u'\n');
+    // From the third character of the first line to the fifth last of the
+    // last.
+    const qsizetype start = lines.first(from).join(u'\n').size() + (from > 0 ? 1 : 0) + 2;
+    const qsizetype end = lines.first(to + 1).join(u'\n').size() - 4;
+    QTextCursor selection(journal->document());
+    selection.setPosition(static_cast<int>(start));
+    selection.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+    journal->setTextCursor(selection);
+    journal->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), text.sliced(start, end - start));
+}
+
+void WindowView::journalTripleClickSelectsALine_data()
+{
+    QTest::addColumn<int>("line"); // from the newest back
+    QTest::addColumn<int>("dragTo"); // lines the mouse moves on, held
+    QTest::newRow("the newest") << 0 << 0;
+    QTest::newRow("the last of a paragraph") << 2 << 0;
+    QTest::newRow("the first of a paragraph") << 1 << 0;
+    QTest::newRow("dragged down") << 3 << 2;
+    QTest::newRow("dragged up") << 1 << -2;
+}
+
+// A triple-click in the journal selects the line under the mouse with its
+// line break, as the operator copies a line; held and moved, the selection
+// grows by whole lines.
+void WindowView::journalTripleClickSelectsALine()
+{
+    QFETCH(int, line);
+    QFETCH(int, dragTo);
+    TFrmMain &window = fixture->window();
+    window.showNormal();
+    window.resize(1000, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *journal = fixture->find<Memo>(u"MemoJournal"_s);
+    // The newest paragraph holds two lines.
+    const QStringList lines = journalLines(2 * Memo::LinesPerParagraph + 2);
+    for (const QString &text : lines)
+        journal->appendLine(text);
+    QCoreApplication::processEvents();
+    const QString text = lines.join(u'\n');
+    const auto startOf = [&lines](qsizetype i) {
+        return static_cast<int>(lines.first(i).join(u'\n').size() + (i > 0 ? 1 : 0));
+    };
+    const auto pointAt = [journal, &startOf](qsizetype i) {
+        QTextCursor at(journal->document());
+        at.setPosition(startOf(i) + 5);
+        return journal->cursorRect(at).center();
+    };
+
+    const qsizetype clicked = lines.size() - 1 - line;
+    const QPoint point = pointAt(clicked);
+    QVERIFY(journal->viewport()->rect().contains(point));
+    QTest::mouseDClick(journal->viewport(), Qt::LeftButton, {}, point);
+    QTest::mousePress(journal->viewport(), Qt::LeftButton, {}, point);
+    if (dragTo != 0) {
+        QMouseEvent move(QEvent::MouseMove, pointAt(clicked + dragTo),
+            journal->viewport()->mapToGlobal(pointAt(clicked + dragTo)), Qt::NoButton,
+            Qt::LeftButton, {});
+        QCoreApplication::sendEvent(journal->viewport(), &move);
+    }
+    QTest::mouseRelease(journal->viewport(), Qt::LeftButton, {}, pointAt(clicked + dragTo));
+
+    const qsizetype first = std::min(clicked, clicked + dragTo);
+    const qsizetype last = std::max(clicked, clicked + dragTo);
+    // With the line break after the last line selected; the journal's last
+    // line has none.
+    const int end = last + 1 < lines.size() ? startOf(last + 1) : static_cast<int>(text.size());
+    QCOMPARE(journal->textCursor().selectionStart(), startOf(first));
+    QCOMPARE(journal->textCursor().selectionEnd(), end);
+    journal->copy();
+    QCOMPARE(
+        QGuiApplication::clipboard()->text(), text.sliced(startOf(first), end - startOf(first)));
 }
 
 QTEST_MAIN(WindowView)

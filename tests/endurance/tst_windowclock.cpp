@@ -90,9 +90,17 @@ void WindowClock::deadlinesKeepTheirTicks()
     QVERIFY(run.window().click(u"StartingPanel"_s));
     auto *m6 = run.window().findChild<console::Shape *>(u"MotorM6Shape"_s);
     auto *bar = run.window().findChild<console::StatusBar *>(u"StatusBar"_s);
-    QTextDocument *journal = run.journal()->document();
+    const console::Memo *journal = run.journal();
 
-    int linesSeen = journal->blockCount();
+    // The journal's lines: a paragraph of it holds several, each after a line
+    // separator.
+    const auto journalLines = [journal] {
+        QStringList lines;
+        for (QTextBlock b = journal->document()->begin(); b.isValid(); b = b.next())
+            lines << b.text().split(QChar::LineSeparator);
+        return lines;
+    };
+    qsizetype linesSeen = journalLines().size();
     std::vector<int> conveyorArmed;
     std::vector<int> conveyorStopped;
     int mixerOpened = 0;
@@ -102,8 +110,8 @@ void WindowClock::deadlinesKeepTheirTicks()
         run.tick();
         const QString stamp = run.core().formats().longTime(run.wallClock().wallTime().time());
         QCOMPARE(bar->panelText(5), u"  Время :"_s + stamp);
-        for (QTextBlock b = journal->findBlockByNumber(linesSeen); b.isValid(); b = b.next()) {
-            const QString line = b.text();
+        const QStringList lines = journalLines();
+        for (const QString &line : lines.sliced(linesSeen)) {
             // Every line of the tick carries its wall time, jumped or not.
             QCOMPARE(line.left(stamp.size() + 2), stamp + u": "_s);
             const QString message = line.mid(stamp.size() + 2);
@@ -114,7 +122,7 @@ void WindowClock::deadlinesKeepTheirTicks()
             else if (message == u"Закр.задвижка СМЕСИТЕЛЯ"_s)
                 mixerClosed = t;
         }
-        linesSeen = journal->blockCount();
+        linesSeen = lines.size();
         if (conveyorRan && m6->brushColor() != Color::clLime)
             conveyorStopped.push_back(t);
         if (t == afterTick)

@@ -65,15 +65,30 @@ private:
     QString last;
 };
 
-QByteArray digestOf(const QTextDocument &document)
+// The journal's lines as the shadow keeps them: their count, a digest and the
+// newest. Read paragraph by paragraph (a paragraph holds several lines, each
+// after a line separator), not as one copy of the whole text.
+struct JournalReading {
+    qint64 lines = 0;
+    QByteArray digest;
+    QString newest;
+};
+
+JournalReading read(const QTextDocument &document)
 {
+    JournalReading reading;
     QCryptographicHash hash(QCryptographicHash::Sha1);
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
-        const QString text = b.text();
-        hash.addData(QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
-        hash.addData("\n");
+        for (const QString &line : b.text().split(QChar::LineSeparator)) {
+            hash.addData(
+                QByteArrayView(reinterpret_cast<const char *>(line.utf16()), line.size() * 2));
+            hash.addData("\n");
+            reading.newest = line;
+            ++reading.lines;
+        }
     }
-    return hash.result();
+    reading.digest = hash.result();
+    return reading;
 }
 
 } // namespace
@@ -188,10 +203,11 @@ void WindowEndurance::longShift()
     // Exactly the lines the console wrote, in order, the newest last.
     console::Memo *journal = run->journal();
     QCOMPARE(run->core().journalLineCount(), shadow->lines());
-    QCOMPARE(qint64(journal->document()->blockCount()), shadow->lines());
+    const JournalReading shown = read(*journal->document());
+    QCOMPARE(shown.lines, shadow->lines());
     QVERIFY(shadow->lines() >= qint64(ticks) * linesPerTick);
-    QCOMPARE(journal->document()->lastBlock().text(), shadow->newest());
-    QCOMPARE(digestOf(*journal->document()), shadow->digest());
+    QCOMPARE(shown.newest, shadow->newest());
+    QCOMPARE(shown.digest, shadow->digest());
     QVERIFY(run->core().state().BatchCount >= ticks / block);
 
     // The caret after the newest line, and that line in view.

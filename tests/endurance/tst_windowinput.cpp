@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace rbu;
 using rbu::test::WindowRun;
@@ -46,6 +48,16 @@ QString hugeText(Shape shape, qsizetype bytes)
 }
 
 qint64 msSince(const QElapsedTimer &t) { return t.elapsed(); }
+
+// The last `count` lines of a memo (or all it has, if fewer): a paragraph of
+// the journal holds several lines, each after a line separator.
+QStringList lastLines(const QTextDocument &document, qsizetype count)
+{
+    QStringList lines;
+    for (QTextBlock b = document.lastBlock(); b.isValid() && lines.size() < count; b = b.previous())
+        lines = b.text().split(QChar::LineSeparator) + lines;
+    return lines.last(std::min(count, lines.size()));
+}
 
 } // namespace
 
@@ -155,12 +167,12 @@ void WindowInput::hugePaste()
     QVERIFY(run.window().click(u"CementStopPanel"_s));
     QCoreApplication::processEvents();
     const qint64 lineMs = msSince(line);
-    QVERIFY(
-        journal->document()->lastBlock().text().endsWith(u": Откл. терминал ЦЕМЕНТ (руч.режим)"_s));
-    QVERIFY(journal->document()->lastBlock().previous().text().endsWith(
-        u": Загружено 10кГ ЦЕМЕНТА (руч.режим)"_s));
+    const QStringList last = lastLines(*journal->document(), 3);
+    QCOMPARE(last.size(), 3);
+    QVERIFY(last[2].endsWith(u": Откл. терминал ЦЕМЕНТ (руч.режим)"_s));
+    QVERIFY(last[1].endsWith(u": Загружено 10кГ ЦЕМЕНТА (руч.режим)"_s));
     if (box == journal) {
-        QVERIFY(journal->document()->lastBlock().previous().previous().text().endsWith(typed));
+        QVERIFY(last[0].endsWith(typed));
         QVERIFY(journal->textCursor().atEnd());
     }
 
@@ -198,7 +210,7 @@ void WindowInput::journalLinesAreNotUndone()
     QTest::keyClicks(journal, u" noted"_s);
     QVERIFY(run.window().click(u"CementStopPanel"_s));
     const QString written = journal->toPlainText();
-    QCOMPARE(journal->document()->blockCount(), 3);
+    QCOMPARE(written.split(u'\n').size(), 3);
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(journal, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(journal->toPlainText(), written);

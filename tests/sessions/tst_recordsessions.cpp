@@ -181,12 +181,14 @@ struct WindowReplay {
 
     QStringList journalLines() const
     {
+        // A paragraph of the memo holds several lines, each after a line
+        // separator.
         QStringList lines;
         const auto *memo = window->findChild<QPlainTextEdit *>(u"MemoJournal"_s);
         if (memo->document()->isEmpty())
             return lines;
         for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-            lines << b.text();
+            lines << b.text().split(QChar::LineSeparator);
         return lines;
     }
 

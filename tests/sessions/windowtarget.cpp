@@ -78,26 +78,41 @@ void WindowTarget::tick(qint64 stepMs)
     frm->TimerTimer();
 }
 
+namespace
+{
+// The lines of a stretch of the journal: a paragraph of the document holds
+// several, each after a line separator.
+QStringList linesOf(const QTextCursor &stretch)
+{
+    return stretch.selectedText()
+        .replace(QChar::ParagraphSeparator, u'\n')
+        .replace(QChar::LineSeparator, u'\n')
+        .split(u'\n');
+}
+} // namespace
+
+// The lines after those read before: the text after the last line read and
+// its line break.
 QStringList WindowTarget::takeJournalLines()
 {
-    QStringList fresh;
     const QTextDocument *text = journal->document();
-    if (text->isEmpty())
-        return fresh;
-    for (QTextBlock b = text->findBlockByNumber(journalSeen); b.isValid(); b = b.next())
-        fresh << b.text();
-    journalSeen += static_cast<int>(fresh.size());
-    return fresh;
+    const int end = text->characterCount() - 1; // less the document's own end
+    if (text->isEmpty() || journalSeenUpTo > end)
+        return {};
+    QTextCursor fresh(journal->document());
+    fresh.setPosition(journalSeenUpTo);
+    fresh.setPosition(end, QTextCursor::KeepAnchor);
+    journalSeenUpTo = end + 1;
+    return linesOf(fresh);
 }
 
 QStringList WindowTarget::journalLines() const
 {
-    QStringList lines;
     if (journal->document()->isEmpty())
-        return lines;
-    for (QTextBlock b = journal->document()->begin(); b.isValid(); b = b.next())
-        lines << b.text();
-    return lines;
+        return {};
+    QTextCursor all(journal->document());
+    all.select(QTextCursor::Document);
+    return linesOf(all);
 }
 
 std::optional<QString> WindowTarget::shownAgrees()

@@ -49,7 +49,7 @@ private:
     console::Memo *journal = nullptr;
     console::StatusBar *status = nullptr;
     int clicksSeen = 0;
-    int journalSeen = 0;
+    int journalSeenUpTo = 0; // the journal's text read so far, with its line break
     bool exposed = false;
 };
 
