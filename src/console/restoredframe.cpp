@@ -42,9 +42,11 @@ bool RestoredFrame::eventFilter(QObject *watched, QEvent *event)
         const bool restored = (change->oldState() & Qt::WindowMaximized)
             && !(window.windowState()
                 & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        // Only a restore the window system made: one the program asks for
-        // itself (showNormal) comes with the geometry the program wants.
-        if (phase == Phase::AwaitingFirstRestore && restored && event->spontaneous()) {
+        if (restored && !event->spontaneous()) {
+            // The program restored the window itself (showNormal) and gives
+            // it the geometry it wants: nothing is fitted, now or later.
+            phase = Phase::Done;
+        } else if (phase == Phase::AwaitingFirstRestore && restored) {
             phase = Phase::Fitting;
             scheduleFit();
         } else if (phase == Phase::Fitting && !restored) {

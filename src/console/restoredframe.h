@@ -7,9 +7,10 @@
 // area is fitted so that the frame lies on the restored bounds; later
 // restores keep whatever the window manager and the operator made of them.
 //
-// Without a window manager, or on the offscreen platform, nothing ever
-// restores the window but the program itself, and nothing is fitted: the
-// client area keeps the restored bounds it was given.
+// A restore the program makes itself (showNormal) comes with the geometry the
+// program wants and ends the watch. Without a window manager, or on the
+// offscreen platform, only the program restores the window, so nothing is
+// ever fitted there: the client area keeps the restored bounds it was given.
 #pragma once
 
 #include <QObject>
