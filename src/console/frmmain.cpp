@@ -19,6 +19,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace rbu::console
@@ -128,7 +130,14 @@ void TFrmMain::showOutline(Outline surface)
 {
     auto *picture = findChild<Picture *>(outlineName(surface));
     Q_ASSERT(picture);
-    picture->setPicture(drawOutline(surface));
+    QImage outline = drawOutline(surface);
+    // Vessels of one shape are drawn alike: they show one shared image.
+    const auto alike = std::find(shownOutlines.cbegin(), shownOutlines.cend(), outline);
+    if (alike != shownOutlines.cend())
+        outline = *alike;
+    else
+        shownOutlines.push_back(outline);
+    picture->setPicture(outline);
 }
 
 void TFrmMain::findComponents()

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QTimer;
 
@@ -96,6 +97,7 @@ private:
     Memo *journal = nullptr;
     QTimer *timer = nullptr;
     bool closing = false;
+    std::vector<QImage> shownOutlines; // each distinct outline once, shared by the pictures
 };
 
 // The process's main window, set by the program's entry while it runs.
