@@ -39,18 +39,19 @@ bool RestoredFrame::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::WindowStateChange: {
         const auto *change = static_cast<QWindowStateChangeEvent *>(event);
-        const bool restored = (change->oldState() & Qt::WindowMaximized)
-            && !(window.windowState()
-                & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        if (restored && !event->spontaneous()) {
-            // The program restored the window itself (showNormal) and gives
-            // it the geometry it wants: nothing is fitted, now or later.
+        const bool normal = !(window.windowState()
+            & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+        const bool restored = (change->oldState() & Qt::WindowMaximized) && normal;
+        // A restore the program made itself (showNormal) comes with the
+        // geometry the program wants; a window maximised or minimised again
+        // before its fit ended is the window manager's or the operator's.
+        const bool programRestored = restored && !event->spontaneous();
+        const bool leftBeforeFitted = phase == Phase::Fitting && !normal;
+        if (programRestored || leftBeforeFitted) {
             phase = Phase::Done;
         } else if (phase == Phase::AwaitingFirstRestore && restored) {
             phase = Phase::Fitting;
             scheduleFit();
-        } else if (phase == Phase::Fitting && !restored) {
-            phase = Phase::Done; // maximised or minimised again before the fit ended
         }
         break;
     }
