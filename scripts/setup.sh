@@ -10,6 +10,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6gui6 qt6-qpa-plugins libgl-dev
   libbenchmark-dev
   xvfb xauth xdotool
+  # a window manager and the X clients that read windows back, for the tests
+  # of the window under a window manager
+  openbox x11-utils
   fonts-liberation fonts-dejavu-core tzdata
   # sanitizer build, fuzzing, leak checks, format and lint checks
   clang libclang-rt-14-dev clang-format clang-tidy valgrind

@@ -91,7 +91,7 @@ private:
     void create(const Item &item);
     QWidget *createWidget(const Item &item, QWidget *parent);
     Panel *createPanel(const Item &item, QWidget *parent) const;
-    Picture *createPicture(const Item &item, QWidget *parent) const;
+    Picture *createPicture(const Item &item, QWidget *parent);
     Shape *createShape(const Item &item, QWidget *parent) const;
     QLabel *createLabel(const Item &item, QWidget *parent) const;
     Memo *createMemo(const Item &item, QWidget *parent) const;
@@ -112,6 +112,8 @@ private:
     QWidget &client;
     QHash<QString, QWidget *> widgets;
     QHash<QString, layout::Font> fonts; // as resolved: the component's own or its parent's
+    // Each picture read once; the controls that show it share the image.
+    QHash<layout::Picture, QImage> pictures;
 };
 
 void Builder::create(const Item &item)
@@ -180,11 +182,15 @@ Panel *Builder::createPanel(const Item &item, QWidget *parent) const
     return panel;
 }
 
-Picture *Builder::createPicture(const Item &item, QWidget *parent) const
+Picture *Builder::createPicture(const Item &item, QWidget *parent)
 {
     auto *picture = new Picture(parent);
-    if (item.pictureId != layout::Picture::None)
-        picture->setPicture(loadPicture(item.pictureId));
+    if (item.pictureId != layout::Picture::None) {
+        auto read = pictures.find(item.pictureId);
+        if (read == pictures.end())
+            read = pictures.insert(item.pictureId, loadPicture(item.pictureId));
+        picture->setPicture(*read);
+    }
     return picture;
 }
 

@@ -11,8 +11,10 @@ namespace rbu::console
 QString consoleFontFamily()
 {
     static const QString family = [] {
+        // Looked up by name, which reads the styles of that one family;
+        // listing every family would read the styles of all of them.
         const QString original = u"MS Sans Serif"_s;
-        return QFontDatabase::families().contains(original) ? original : u"Liberation Sans"_s;
+        return QFontDatabase::styles(original).isEmpty() ? u"Liberation Sans"_s : original;
     }();
     return family;
 }

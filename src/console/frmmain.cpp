@@ -7,6 +7,7 @@
 #include "memo.h"
 #include "panel.h"
 #include "picture.h"
+#include "restoredframe.h"
 #include "shape.h"
 #include "statusbar.h"
 
@@ -17,6 +18,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +70,11 @@ TFrmMain::TFrmMain(Clock clock, QWidget *parent, const QLocale &locale)
     bindEvents();
     FormCreate();
 
+    // The restored bounds are the frame's. Until a window manager has
+    // decorated the window its frame is unknown: the client area takes the
+    // bounds, and the first restore by the window manager fits it inside.
     setGeometry(win.left, win.top, win.width, win.height);
+    new RestoredFrame(*this, QRect(win.left, win.top, win.width, win.height));
     setWindowState(Qt::WindowMaximized);
     // Ticks come through the event loop, so none can arrive before the
     // program enters it, after the window is complete.
@@ -109,7 +116,14 @@ void TFrmMain::showOutline(Outline surface)
 {
     auto *picture = findChild<Picture *>(outlineName(surface));
     Q_ASSERT(picture);
-    picture->setPicture(drawOutline(surface));
+    QImage outline = drawOutline(surface);
+    // Vessels of one shape are drawn alike: they show one shared image.
+    const auto alike = std::find(shownOutlines.cbegin(), shownOutlines.cend(), outline);
+    if (alike != shownOutlines.cend())
+        outline = *alike;
+    else
+        shownOutlines.push_back(outline);
+    picture->setPicture(outline);
 }
 
 void TFrmMain::findComponents()

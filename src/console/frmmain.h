@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class QTimer;
 
@@ -97,6 +98,7 @@ private:
     Memo *journal = nullptr;
     QTimer *timer = nullptr;
     bool closing = false;
+    std::vector<QImage> shownOutlines; // each distinct outline once, shared by the pictures
 };
 
 } // namespace rbu::console
