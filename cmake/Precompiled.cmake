@@ -12,7 +12,8 @@
 # flags, and the same definitions of the macros its headers read. QtTest's
 # headers read QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR, which Qt sets
 # to the folder of each target, so the test kinds get one precompiled header
-# per folder. GCC's -Winvalid-pch, an error like every warning, stops the build
+# per folder: worth it in a folder of many test programs; a folder of a few
+# uses the kind without QtTest. GCC's -Winvalid-pch, an error like every warning, stops the build
 # if a target ever stops matching its kind.
 #
 # clang-tidy cannot read GCC's precompiled headers: scripts/check-style.sh
@@ -69,4 +70,13 @@ function(rbu_use_pch target kind)
     target_precompile_headers(${pch} PRIVATE ${rbu_pch_${kind}_headers})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${pch})
+  # A program's moc file is all but empty (its Q_OBJECT classes are moc'd
+  # into the .cpp that includes the .moc): loading the header would cost
+  # more than it saves.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set_source_files_properties(
+      ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
 endfunction()
