@@ -26,9 +26,18 @@ check_tidy() {
   # build tree.
   local ours
   ours="^$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')/(src|tests|tools|bench)/.*\.cpp$"
-  local log
+  # The build's commands, without its precompiled header: GCC's, which clang
+  # cannot read. clang-tidy then parses every header itself, as the build
+  # does without one (RBU_PCH=OFF).
+  local db log
+  db=$(mktemp -d)
   log=$(mktemp)
-  if ! run-clang-tidy -p "$build" -j "${RBU_TIDY_JOBS:-2}" -quiet "$ours" >"$log" 2>&1; then
+  sed -E 's# -include [^ "]*/cmake_pch\.hxx##g; s# -Winvalid-pch##g' \
+    "$build/compile_commands.json" >"$db/compile_commands.json"
+  local status=0
+  run-clang-tidy -p "$db" -j "${RBU_TIDY_JOBS:-2}" -quiet "$ours" >"$log" 2>&1 || status=$?
+  rm -rf "$db"
+  if [ "$status" -ne 0 ]; then
     grep -E 'warning:|error:' -A3 "$log" >&2 || cat "$log" >&2
     rm -f "$log"
     echo "clang-tidy found the problems above." >&2

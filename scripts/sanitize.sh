@@ -17,7 +17,8 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize
-ctest --preset sanitize -j2 --label-regex '^core$'
-if [ "${1:-}" != "--no-fuzz" ]; then
-  ctest --preset sanitize --label-regex '^fuzz$'
-fi
+# One run for both labels: a fuzzer keeps one core busy for its whole time,
+# and the core tests take the other.
+labels='^(core|fuzz)$'
+[ "${1:-}" = "--no-fuzz" ] && labels='^core$'
+ctest --preset sanitize -j2 --label-regex "$labels"

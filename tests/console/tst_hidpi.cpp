@@ -26,7 +26,7 @@ using namespace rbu::console;
 using rbu::test::addPictureRows;
 using rbu::test::rgb;
 using rbu::test::uncovered;
-using rbu::test::WindowFixture;
+using rbu::test::WindowPerRow;
 
 namespace
 {
@@ -78,10 +78,11 @@ private slots:
     void initTestCase() { QCOMPARE(qApp->devicePixelRatio(), qreal(Ratio)); }
     void init()
     {
-        fixture = std::make_unique<WindowFixture>();
-        QVERIFY(fixture->showWholeDiagram());
+        if (fixture.renew())
+            QVERIFY(fixture->showWholeDiagram());
     }
-    void cleanup() { fixture.reset(); }
+    void cleanup() { fixture.release(); }
+    void cleanupTestCase() { fixture.reset(); }
 
     void layoutInLogicalPixels_data();
     void layoutInLogicalPixels();
@@ -97,7 +98,9 @@ private slots:
     void pictureDrawnAtTheTargetsRatio();
 
 private:
-    std::unique_ptr<WindowFixture> fixture;
+    // The rows of these only look at the window as it is first shown.
+    WindowPerRow fixture{
+        "layoutInLogicalPixels", "alignedPanelsInLogicalPixels", "bevelLinesAreTwoDevicePixels"};
 };
 
 void HiDpi::layoutInLogicalPixels_data()

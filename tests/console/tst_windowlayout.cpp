@@ -25,7 +25,7 @@
 using namespace Qt::StringLiterals;
 using namespace rbu;
 using namespace rbu::console;
-using rbu::test::WindowFixture;
+using rbu::test::WindowPerRow;
 
 namespace
 {
@@ -466,8 +466,9 @@ class WindowLayout : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { fixture = std::make_unique<WindowFixture>(); }
-    void cleanup() { fixture.reset(); }
+    void init() { fixture.renew(); }
+    void cleanup() { fixture.release(); }
+    void cleanupTestCase() { fixture.reset(); }
 
     void everyComponentIsThere();
     void component_data();
@@ -495,7 +496,9 @@ private slots:
     void memosAreTextBoxes();
 
 private:
-    std::unique_ptr<WindowFixture> fixture;
+    // The rows of these only look at the window as it opens.
+    WindowPerRow fixture{
+        "component", "stackingOrder", "panelLook", "captionFits", "motorColoursAtStart"};
 };
 
 // 165 components: the widgets of the table above, the status bar, the timer,

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace rbu::test
@@ -21,6 +23,32 @@ WindowFixture::WindowFixture()
 }
 
 WindowFixture::~WindowFixture() = default;
+
+WindowPerRow::WindowPerRow(std::initializer_list<const char *> rowsOnlyRead)
+    : readers(rowsOnlyRead.begin(), rowsOnlyRead.end())
+{
+}
+
+bool WindowPerRow::renew()
+{
+    const QByteArray function = QTest::currentTestFunction();
+    if (fixture && function == builtFor && rowsOnlyRead(function))
+        return false;
+    fixture = std::make_unique<WindowFixture>();
+    builtFor = function;
+    return true;
+}
+
+void WindowPerRow::release()
+{
+    if (!rowsOnlyRead(QTest::currentTestFunction()))
+        fixture.reset();
+}
+
+bool WindowPerRow::rowsOnlyRead(const QByteArray &function) const
+{
+    return std::find(readers.begin(), readers.end(), function) != readers.end();
+}
 
 QWidget *WindowFixture::client() const { return frm->findChild<QWidget *>(u"ClientArea"_s); }
 

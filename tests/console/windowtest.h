@@ -12,7 +12,11 @@
 #include <QRegion>
 #include <QString>
 
+#include <QByteArray>
+
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 namespace rbu::test
 {
@@ -77,6 +81,33 @@ public:
 private:
     ManualClock clock;
     std::unique_ptr<console::TFrmMain> frm;
+};
+
+// The window of a test class that builds one in init(): a new one for every
+// row of a data table, except in the functions named, whose rows only read
+// the window and so share the one built for the function's first row. A
+// function always starts on a window of its own, whatever ran before it.
+class WindowPerRow
+{
+public:
+    explicit WindowPerRow(std::initializer_list<const char *> rowsOnlyRead);
+
+    // For init(): true when it built a window for this row, false when the
+    // row reads the window of an earlier row of the same function.
+    bool renew();
+    // For cleanup().
+    void release();
+    // For cleanupTestCase(): no window outlives the test's application.
+    void reset() { fixture.reset(); }
+
+    WindowFixture *operator->() const { return fixture.get(); }
+
+private:
+    bool rowsOnlyRead(const QByteArray &function) const;
+
+    std::vector<QByteArray> readers;
+    QByteArray builtFor;
+    std::unique_ptr<WindowFixture> fixture;
 };
 
 // The colour of a named colour, as the window shows it.
