@@ -27,7 +27,7 @@ constexpr Item make(Kind kind, QStringView name, QStringView parent, int l, int 
 // One of the core's components: its name from the core's list.
 constexpr Item make(Kind kind, Component c, QStringView parent, int l, int t, int w, int h)
 {
-    Item i = make(kind, spec(c).name, parent, l, t, w, h);
+    Item i = make(kind, listed(c).name, parent, l, t, w, h);
     i.component = c;
     return i;
 }
@@ -119,9 +119,9 @@ constexpr Item withCoreStart(Item i)
 {
     if (!i.component)
         return i;
-    const ComponentSpec &c = spec(*i.component);
+    const ListedComponent &c = listed(*i.component);
     const StartValues &start = c.start;
-    const auto carries = [&c](Property p) { return (c.properties & bit(p)) != 0; };
+    const auto carries = [&c](Property p) { return hasProperty(c.id, p); };
     if (carries(Property::Caption))
         i.captionText = start.caption;
     if (carries(Property::Enabled))
@@ -471,7 +471,7 @@ constexpr bool isMenuItemOfCore(QStringView name)
 // listed by its enumerator, and every menu command one menu item.
 constexpr bool laysOutEveryCoreComponent()
 {
-    for (const ComponentSpec &c : componentSpecs) {
+    for (const ListedComponent &c : componentList) {
         if (rowsNamed(c.name) != 1)
             return false;
         for (const Item &i : table)

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 namespace rbu::console
@@ -15,14 +16,6 @@ namespace
 // A window manager that will not give the window the size asked for answers
 // every request with the size it chose; the fitting gives up after a few.
 constexpr int MaxRequests = 4;
-
-QMargins frameMarginsOf(const QWidget &window)
-{
-    const QRect frame = window.frameGeometry();
-    const QRect client = window.geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(),
-        frame.right() - client.right(), frame.bottom() - client.bottom()};
-}
 
 } // namespace
 
@@ -84,7 +77,9 @@ void RestoredFrame::fit()
 {
     if (phase != Phase::Fitting)
         return;
-    const QMargins margins = frameMarginsOf(window);
+    // Only a window the window manager has restored is fitted: it is shown,
+    // so it has its native window.
+    const QMargins margins = window.windowHandle()->frameMargins();
     const QRect client = bounds.marginsRemoved(margins);
     if (margins.isNull() || window.geometry() == client || requests == MaxRequests) {
         phase = Phase::Done;

@@ -31,11 +31,11 @@ QString bevelName(Bevel b)
     return names.at(static_cast<std::size_t>(b));
 }
 
-QString componentName(Component c) { return spec(c).name.toString(); }
+QString componentName(Component c) { return listed(c).name.toString(); }
 
 std::optional<Component> componentByName(QStringView name)
 {
-    for (const ComponentSpec &entry : componentSpecs)
+    for (const ListedComponent &entry : componentList)
         if (name == entry.name)
             return entry.id;
     return std::nullopt;
@@ -62,7 +62,7 @@ std::optional<Property> propertyByName(QStringView name)
 
 DisplayState::DisplayState()
 {
-    for (const ComponentSpec &entry : componentSpecs) {
+    for (const ListedComponent &entry : componentList) {
         const StartValues &s = entry.start;
         ComponentState &state = items[index(entry.id)];
         static_cast<ComponentLook &>(state) = static_cast<const ComponentLook &>(s);

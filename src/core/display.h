@@ -171,7 +171,7 @@ enum class Input : std::uint8_t {
     DblClick, // runs its double-click handler
 };
 
-struct ComponentSpec {
+struct ListedComponent {
     Component id;
     QStringView name;
     PropertySet properties;
@@ -179,23 +179,23 @@ struct ComponentSpec {
     Input input;
 };
 
-constexpr std::array<ComponentSpec, ComponentCount> listedComponents()
+constexpr std::array<ListedComponent, ComponentCount> makeComponentList()
 {
     using namespace start;
     return {{
-#define RBU_COMPONENT_SPEC(name, kind, startValues, inputKind)                                     \
+#define RBU_COMPONENT_ROW(name, kind, startValues, inputKind)                                      \
     {Component::name, u"" #name, carries::kind, startValues, Input::inputKind},
-        RBU_FOR_EACH_COMPONENT(RBU_COMPONENT_SPEC)
-#undef RBU_COMPONENT_SPEC
+        RBU_FOR_EACH_COMPONENT(RBU_COMPONENT_ROW)
+#undef RBU_COMPONENT_ROW
     }};
 }
-inline constexpr std::array<ComponentSpec, ComponentCount> componentSpecs = listedComponents();
+inline constexpr std::array<ListedComponent, ComponentCount> componentList = makeComponentList();
 
-constexpr const ComponentSpec &spec(Component c)
+constexpr const ListedComponent &listed(Component c)
 {
-    return componentSpecs[static_cast<std::size_t>(c)];
+    return componentList[static_cast<std::size_t>(c)];
 }
-constexpr bool hasProperty(Component c, Property p) { return (spec(c).properties & bit(p)) != 0; }
+constexpr bool hasProperty(Component c, Property p) { return (listed(c).properties & bit(p)) != 0; }
 
 // The menu bar's commands, by name.
 inline constexpr std::array menuItemNames{
