@@ -193,8 +193,158 @@ constexpr MemoLine reportLines[] = {
     {0, u""},
 };
 
+// The control panel's columns: the dosing control and the three dispenser
+// terminals are laid out alike. From the top: a heading, three command buttons
+// (the last, the stop, in red), a box that holds two buttons under a heading
+// of its own, and at the bottom a line with the count of doses.
+struct Heading {
+    QStringView name;
+    QStringView caption;
+};
+struct Button {
+    Component id;
+    QStringView caption;
+    QStringView hint;
+};
+struct Place {
+    int left, top, width, height;
+};
+struct ButtonBox {
+    QStringView name;
+    QStringView coveredCaption;
+    Heading heading;
+    std::array<Button, 2> buttons;
+    std::array<Place, 2> places;
+};
+struct CountLine {
+    Heading line;
+    int height;
+    Component count;
+    Place countPlace;
+};
+struct ControlColumn {
+    QStringView parent;
+    Heading heading;
+    std::array<Button, 3> commands;
+    ButtonBox box;
+    CountLine countLine;
+};
+
+constexpr Item heading(const Heading &h, QStringView parent)
+{
+    return panel(h.name, parent).alTop(20).inner(bvLowered).font(12, clBlue).caption(h.caption);
+}
+
+constexpr Item button(const Button &b, QStringView parent, int height)
+{
+    return panel(b.id, parent).alTop(height).thickBevels().caption(b.caption).hint(b.hint);
+}
+
+constexpr Item button(const Button &b, QStringView parent, Place at)
+{
+    return panel(b.id, parent, at.left, at.top, at.width, at.height)
+        .thickBevels()
+        .caption(b.caption)
+        .hint(b.hint);
+}
+
+constexpr std::array<Item, 10> controlColumn(const ControlColumn &c)
+{
+    const auto &[start, second, stop] = c.commands;
+    const ButtonBox &box = c.box;
+    const CountLine &count = c.countLine;
+    const Place at = count.countPlace;
+    return {
+        heading(c.heading, c.parent),
+        button(start, c.parent, 20),
+        button(second, c.parent, 21),
+        button(stop, c.parent, 20).font(12, clRed),
+        panel(box.name, c.parent).alTop(45).inner(bvLowered).coveredCaption(box.coveredCaption),
+        panel(count.line.name, c.parent)
+            .alBottom(count.height)
+            .inner(bvLowered)
+            .color(clCaptionText)
+            .font(12, clBlue)
+            .caption(count.line.caption)
+            .leftJustify(),
+        heading(box.heading, box.name),
+        button(box.buttons[0], box.name, box.places[0]),
+        button(box.buttons[1], box.name, box.places[1]),
+        readout(count.count, count.line.name, at.left, at.top, at.width, at.height).noOuter(),
+    };
+}
+
 // clang-format off
-constexpr std::array table = withCoreStarts(std::array{
+constexpr ControlColumn dosingControl{
+    .parent = u"DosatorPanel",
+    .heading = {u"DosatorHeadPanel", u"= Панель  управления  ="},
+    .commands = {{{StartingPanel, u"ОБЩИЙ   П У С К", u"Запуск дозирования"},
+                  {StopCyclePanel, u"Стоп очередной  замес", u"Прервать цикл"},
+                  {StopPanel, u"ОБЩИЙ  С Т О П", u"Прервать Дозирование"}}},
+    .box = {.name = u"MixerBoltPanel", .coveredCaption = u"Panel1",
+            .heading = {u"MixerBoltHeadPanel", u"Задвижка смесителя"},
+            .buttons = {{{MixerBoltInPanel, u"Открыть", u"Открыть ЗАДВИЖКУ смесителя"},
+                         {MixerBoltOutPanel, u"Закрыть", u"Закрыть ЗАДВИЖКУ смесителя"}}},
+            .places = {{{2, 22, 79, 20}, {80, 22, 80, 20}}}},
+    .countLine = {{u"HeadSumPlumpPanel", u" Загружено отвесов :"}, 21, SumPlumpPanel, {135, 3, 20, 14}},
+};
+
+constexpr ControlColumn cementTerminal{
+    .parent = u"TrmnlCementPanel",
+    .heading = {u"CementHeadPanel", u"= Цемент ="},
+    .commands = {{{CementStartPanel, u"П У С К", u"Запуск Дозатора  ЦЕМЕНТ"},
+                  {CementTaraPanel, u"ТАРА", u"Обнулить Дозатор  ЦЕМЕНТ"},
+                  {CementStopPanel, u"С Т О П", u"Прервать Дозирование  ЦЕМЕНТ"}}},
+    .box = {.name = u"CementBoltPanel", .coveredCaption = u"CementBoltPanel",
+            .heading = {u"BoltHeadPanel", u" Задвижка Цемента"},
+            .buttons = {{{CementBoltInPanel, u"Открыть", u"Открыть Задвижку Дозатора ЦЕМЕНТ"},
+                         {CementBoltOutPanel, u"Закрыть", u"Закрыть Задвижку Дозатора ЦЕМЕНТ"}}},
+            .places = {{{2, 22, 68, 20}, {70, 22, 68, 20}}}},
+    .countLine = {{u"CmntPlumpPanel", u"  Отвесов :"}, 20, CementPlumpPanel, {70, 3, 68, 14}},
+};
+
+constexpr ControlColumn waterTerminal{
+    .parent = u"TrmnlWaterPanel",
+    .heading = {u"WaterHeadPanel", u"= Вода / Добавки ="},
+    .commands = {{{WaterStartPanel, u"П У С К", u"Запуск Дозатора  ВОДА/ДОБАВКИ"},
+                  {WaterTaraPanel, u"ТАРА", u"Обнулить Дозатор  ВОДА/ДОБАВКИ"},
+                  {WaterStopPanel, u"С Т О П", u"Прервать Дозирование  ВОДА/ДОБАВКИ"}}},
+    .box = {.name = u"WaterBoltPanel", .coveredCaption = u"Panel1",
+            .heading = {u"WaterBoltHeadPanel", u"Задв.Воды/Добавок"},
+            .buttons = {{{WaterBoltInPanel, u"Открыть", u"Открыть Задвижку Дозатора ВОДА/ДОБАВКИ"},
+                         {WaterBoltOutPanel, u"Закрыть", u"Закрыть Задвижку Дозатора ВОДА/ДОБАВКИ"}}},
+            .places = {{{2, 22, 68, 20}, {70, 22, 68, 20}}}},
+    .countLine = {{u"WrtCmntPlumpPanel", u"  Отвесов :"}, 20, WaterPlumpPanel, {70, 3, 68, 14}},
+};
+
+// Its box holds the weighing conveyor's buttons, not a gate's.
+constexpr ControlColumn inertTerminal{
+    .parent = u"TrmnlInertPanel",
+    .heading = {u"TrmnlInertHeadPanel", u"= Щебень / Песок ="},
+    .commands = {{{InertStartPanel, u"П У С К", u"Запуск Дозатора  ПЕСОК/ЩЕБЕНЬ"},
+                  {InertTaraPanel, u"ТАРА", u"Обнулить Дозатор  ПЕСОК/ЩЕБЕНЬ"},
+                  {InertStopPanel, u"С Т О П", u"Прервать Дозирование  ПЕСОК/ЩЕБЕНЬ"}}},
+    .box = {.name = u"WeighTrmnlTrnsprtPanel", .coveredCaption = u"Panel1",
+            .heading = {u"WeightHeadTrnsprtPanel", u"Транспортер весов"},
+            .buttons = {{{WeightTrnsprtStartPanel, u"ПУСК", u"Вкл.Весовой Транс-р"},
+                         {WeightTrnsprtStopPanel, u"СТОП", u"Выкл.Весовой Транс-р"}}},
+            .places = {{{2, 22, 70, 20}, {70, 22, 68, 20}}}},
+    .countLine = {{u"InrtPlumpPanel", u" Отвесов :"}, 20, InertPlumpPanel, {70, 3, 65, 14}},
+};
+// clang-format on
+
+// The table's parts, one after the other.
+template <std::size_t... N>
+constexpr std::array<Item, (N + ...)> join(const std::array<Item, N> &...parts)
+{
+    std::array<Item, (N + ...)> all{};
+    auto next = all.begin();
+    ((next = std::copy(parts.begin(), parts.end(), next)), ...);
+    return all;
+}
+
+// clang-format off
+constexpr std::array table = withCoreStarts(join(std::array{
     // The window's own components, bottom first.
     panel(u"MacadamPanel", FrmMain, 447, 197, 366, 154).noOuter().coveredCaption(u"MacadamPanel"),
     make(Kind::StatusBar, u"StatusBar", FrmMain, 0, 0, 0, 0).alBottom(18).color(clWhite).font(12, clNavy),
@@ -347,96 +497,23 @@ constexpr std::array table = withCoreStarts(std::array{
 
     // Batch counter.
     readout(PlumpSumPanel, u"HeadPlumpSumPanel", 134, 2, 29, 18).font(12, clNavy),
-
-    // Dosing control panel, its children from top to bottom.
-    panel(u"DosatorHeadPanel", u"DosatorPanel").alTop(20).inner(bvLowered).font(12, clBlue)
-        .caption(u"= Панель  управления  ="),
-    panel(StartingPanel, u"DosatorPanel").alTop(20).thickBevels().caption(u"ОБЩИЙ   П У С К")
-        .hint(u"Запуск дозирования"),
-    panel(StopCyclePanel, u"DosatorPanel").alTop(21).thickBevels().caption(u"Стоп очередной  замес")
-        .hint(u"Прервать цикл"),
-    panel(StopPanel, u"DosatorPanel").alTop(20).thickBevels().font(12, clRed)
-        .caption(u"ОБЩИЙ  С Т О П").hint(u"Прервать Дозирование"),
-    panel(u"MixerBoltPanel", u"DosatorPanel").alTop(45).inner(bvLowered).coveredCaption(u"Panel1"),
-    panel(u"HeadSumPlumpPanel", u"DosatorPanel").alBottom(21).inner(bvLowered).font(12, clBlue)
-        .color(clCaptionText).caption(u" Загружено отвесов :").leftJustify(),
-
-    panel(u"MixerBoltHeadPanel", u"MixerBoltPanel").alTop(20).inner(bvLowered).font(12, clBlue)
-        .caption(u"Задвижка смесителя"),
-    panel(MixerBoltInPanel, u"MixerBoltPanel", 2, 22, 79, 20).thickBevels().caption(u"Открыть")
-        .hint(u"Открыть ЗАДВИЖКУ смесителя"),
-    panel(MixerBoltOutPanel, u"MixerBoltPanel", 80, 22, 80, 20).thickBevels().caption(u"Закрыть")
-        .hint(u"Закрыть ЗАДВИЖКУ смесителя"),
-    readout(SumPlumpPanel, u"HeadSumPlumpPanel", 135, 3, 20, 14).noOuter(),
-
+},
+    // Dosing control panel.
+    controlColumn(dosingControl),
+std::array{
     // Mode line and the three dispenser terminals.
     panel(RegimPanel, u"TrmnlPanel").alTop(20).inner(bvLowered).color(clCaptionText).font(12, clRed),
     panel(u"TrmnlCementPanel", u"TrmnlPanel", 2, 20, 143, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
     panel(u"TrmnlWaterPanel", u"TrmnlPanel", 145, 20, 143, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
     panel(u"TrmnlInertPanel", u"TrmnlPanel", 288, 20, 141, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
-
-    panel(u"CementHeadPanel", u"TrmnlCementPanel").alTop(20).inner(bvLowered).font(12, clBlue)
-        .caption(u"= Цемент ="),
-    panel(CementStartPanel, u"TrmnlCementPanel").alTop(20).thickBevels().caption(u"П У С К")
-        .hint(u"Запуск Дозатора  ЦЕМЕНТ"),
-    panel(CementTaraPanel, u"TrmnlCementPanel").alTop(21).thickBevels().caption(u"ТАРА")
-        .hint(u"Обнулить Дозатор  ЦЕМЕНТ"),
-    panel(CementStopPanel, u"TrmnlCementPanel").alTop(20).thickBevels().font(12, clRed)
-        .caption(u"С Т О П").hint(u"Прервать Дозирование  ЦЕМЕНТ"),
-    panel(u"CementBoltPanel", u"TrmnlCementPanel").alTop(45).inner(bvLowered).coveredCaption(u"CementBoltPanel"),
-    panel(u"CmntPlumpPanel", u"TrmnlCementPanel").alBottom(20).inner(bvLowered).color(clCaptionText)
-        .font(12, clBlue).caption(u"  Отвесов :").leftJustify(),
-    panel(u"BoltHeadPanel", u"CementBoltPanel").alTop(20).inner(bvLowered).font(12, clBlue)
-        .caption(u" Задвижка Цемента"),
-    panel(CementBoltInPanel, u"CementBoltPanel", 2, 22, 68, 20).thickBevels().caption(u"Открыть")
-        .hint(u"Открыть Задвижку Дозатора ЦЕМЕНТ"),
-    panel(CementBoltOutPanel, u"CementBoltPanel", 70, 22, 68, 20).thickBevels().caption(u"Закрыть")
-        .hint(u"Закрыть Задвижку Дозатора ЦЕМЕНТ"),
-    readout(CementPlumpPanel, u"CmntPlumpPanel", 70, 3, 68, 14).noOuter(),
-
-    panel(u"WaterHeadPanel", u"TrmnlWaterPanel").alTop(20).inner(bvLowered).font(12, clBlue)
-        .caption(u"= Вода / Добавки ="),
-    panel(WaterStartPanel, u"TrmnlWaterPanel").alTop(20).thickBevels().caption(u"П У С К")
-        .hint(u"Запуск Дозатора  ВОДА/ДОБАВКИ"),
-    panel(WaterTaraPanel, u"TrmnlWaterPanel").alTop(21).thickBevels().caption(u"ТАРА")
-        .hint(u"Обнулить Дозатор  ВОДА/ДОБАВКИ"),
-    panel(WaterStopPanel, u"TrmnlWaterPanel").alTop(20).thickBevels().font(12, clRed)
-        .caption(u"С Т О П").hint(u"Прервать Дозирование  ВОДА/ДОБАВКИ"),
-    panel(u"WaterBoltPanel", u"TrmnlWaterPanel").alTop(45).inner(bvLowered).coveredCaption(u"Panel1"),
-    panel(u"WrtCmntPlumpPanel", u"TrmnlWaterPanel").alBottom(20).inner(bvLowered).color(clCaptionText)
-        .font(12, clBlue).caption(u"  Отвесов :").leftJustify(),
-    panel(u"WaterBoltHeadPanel", u"WaterBoltPanel").alTop(20).inner(bvLowered).font(12, clBlue)
-        .caption(u"Задв.Воды/Добавок"),
-    panel(WaterBoltInPanel, u"WaterBoltPanel", 2, 22, 68, 20).thickBevels().caption(u"Открыть")
-        .hint(u"Открыть Задвижку Дозатора ВОДА/ДОБАВКИ"),
-    panel(WaterBoltOutPanel, u"WaterBoltPanel", 70, 22, 68, 20).thickBevels().caption(u"Закрыть")
-        .hint(u"Закрыть Задвижку Дозатора ВОДА/ДОБАВКИ"),
-    readout(WaterPlumpPanel, u"WrtCmntPlumpPanel", 70, 3, 68, 14).noOuter(),
-
-    panel(u"TrmnlInertHeadPanel", u"TrmnlInertPanel").alTop(20).inner(bvLowered).font(12, clBlue)
-        .caption(u"= Щебень / Песок ="),
-    panel(InertStartPanel, u"TrmnlInertPanel").alTop(20).thickBevels().caption(u"П У С К")
-        .hint(u"Запуск Дозатора  ПЕСОК/ЩЕБЕНЬ"),
-    panel(InertTaraPanel, u"TrmnlInertPanel").alTop(21).thickBevels().caption(u"ТАРА")
-        .hint(u"Обнулить Дозатор  ПЕСОК/ЩЕБЕНЬ"),
-    panel(InertStopPanel, u"TrmnlInertPanel").alTop(20).thickBevels().font(12, clRed)
-        .caption(u"С Т О П").hint(u"Прервать Дозирование  ПЕСОК/ЩЕБЕНЬ"),
-    panel(u"WeighTrmnlTrnsprtPanel", u"TrmnlInertPanel").alTop(45).inner(bvLowered).coveredCaption(u"Panel1"),
-    panel(u"InrtPlumpPanel", u"TrmnlInertPanel").alBottom(20).inner(bvLowered).color(clCaptionText)
-        .font(12, clBlue).caption(u" Отвесов :").leftJustify(),
-    panel(u"WeightHeadTrnsprtPanel", u"WeighTrmnlTrnsprtPanel").alTop(20).inner(bvLowered).font(12, clBlue)
-        .caption(u"Транспортер весов"),
-    panel(WeightTrnsprtStartPanel, u"WeighTrmnlTrnsprtPanel", 2, 22, 70, 20).thickBevels().caption(u"ПУСК")
-        .hint(u"Вкл.Весовой Транс-р"),
-    panel(WeightTrnsprtStopPanel, u"WeighTrmnlTrnsprtPanel", 70, 22, 68, 20).thickBevels().caption(u"СТОП")
-        .hint(u"Выкл.Весовой Транс-р"),
-    readout(InertPlumpPanel, u"InrtPlumpPanel", 70, 3, 65, 14).noOuter(),
-
+},
+    controlColumn(cementTerminal), controlColumn(waterTerminal), controlColumn(inertTerminal),
+std::array{
     // Operational journal.
     panel(u"JournalHeadPanel", u"InformationPanel").alTop(20).inner(bvLowered).color(clCaptionText)
         .caption(u"Оперативный журнал"),
     memo(u"MemoJournal", u"InformationPanel", 0, 0, 0, 0).alClient().noBorder().font(11, clNavy),
-});
+}));
 // clang-format on
 
 static_assert(table.size() == 165, "the window holds 165 components");
