@@ -28,8 +28,12 @@ namespace
 constexpr double TimeTarget = 1.3; // times the floor
 constexpr double MemoryTargetMiB = 8; // above the floor
 // One wake-up a second, the tick's: its timer, the repaint's round trip to
-// the X server and the reply read on Qt's X event thread.
-constexpr double SwitchesTarget = 3.5; // a second, at most
+// the X server and the reply read on Qt's X event thread, a few context
+// switches within a few milliseconds.
+constexpr double WakeUpsTarget = 1; // a second
+// Context switches further apart than this are wake-ups of their own.
+constexpr qint64 QuietNs = 50'000'000;
+constexpr unsigned long PollMs = 5;
 
 struct Start {
     double ms = 0;
@@ -102,6 +106,40 @@ std::optional<Start> measure(const QString &program)
     return started;
 }
 
+struct Idle {
+    int wakeUps = 0;
+    long switches = 0;
+    double cpuMs = 0;
+};
+
+// Watches the process every few milliseconds for a while: a wake-up is a
+// burst of context switches, in any of its threads, after a quiet spell.
+Idle watchIdle(qint64 pid, int seconds)
+{
+    Idle idle;
+    const long cpuBefore = cpuTicks(pid);
+    long switches = contextSwitches(pid);
+    const long switchesBefore = switches;
+    qint64 lastActive = -QuietNs;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(seconds) * 1000) {
+        QThread::msleep(PollMs);
+        const long now = contextSwitches(pid);
+        if (now == switches)
+            continue;
+        switches = now;
+        const qint64 at = clock.nsecsElapsed();
+        if (at - lastActive > QuietNs)
+            ++idle.wakeUps;
+        lastActive = at;
+    }
+    idle.switches = switches - switchesBefore;
+    idle.cpuMs
+        = static_cast<double>(cpuTicks(pid) - cpuBefore) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return idle;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -151,17 +189,14 @@ int main(int argc, char *argv[])
         return 1;
     QThread::sleep(2);
     const qint64 pid = process.processId();
-    const long switchesBefore = contextSwitches(pid);
-    const long cpuBefore = cpuTicks(pid);
-    QThread::sleep(static_cast<unsigned long>(idleSeconds));
-    const long switches = contextSwitches(pid) - switchesBefore;
-    const double cpuMs
-        = static_cast<double>(cpuTicks(pid) - cpuBefore) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const Idle idle = watchIdle(pid, idleSeconds);
     process.kill();
     process.waitForFinished();
+    const double seconds = idleSeconds;
     std::printf("Idle, %d s of the console in manual mode:\n", idleSeconds);
-    std::printf("  %.2f context switches a second, all threads (target at most %.1f: one "
-                "wake-up, the tick's), %.2f ms of CPU a second\n",
-        double(switches) / idleSeconds, SwitchesTarget, cpuMs / idleSeconds);
+    std::printf("  %d wake-ups, %.2f a second (target %.0f: the tick's); %.2f context switches a "
+                "second over all threads, %.2f ms of CPU a second\n",
+        idle.wakeUps, idle.wakeUps / seconds, WakeUpsTarget, double(idle.switches) / seconds,
+        idle.cpuMs / seconds);
     return 0;
 }
