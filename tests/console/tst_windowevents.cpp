@@ -7,6 +7,7 @@
 #include "memo.h"
 #include "panel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
@@ -47,6 +48,7 @@ private slots:
     void typedMemoTextStays();
     void closingEndsProgram_data();
     void closingEndsProgram();
+    void idleWindowWaitsOnlyForTheTick();
 
 private:
     Panel *panel(const QString &name) const { return fixture->find<Panel>(name); }
@@ -364,6 +366,35 @@ void WindowEvents::closingEndsProgram()
     watchdog.start(5000);
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window.isVisible());
+}
+
+// Between ticks the console does nothing: once it is shown and drawn, the
+// one-second tick is the only timer anything in the program runs, so the
+// process wakes once a second (bench_startup counts the wake-ups of the real
+// process). A caret blinking in the journal, a poll or an animation would be
+// a second timer.
+void WindowEvents::idleWindowWaitsOnlyForTheTick()
+{
+    fixture.reset();
+    TFrmMain window;
+    window.showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+
+    QList<QObject *> objects{qApp, &window};
+    objects += qApp->findChildren<QObject *>();
+    objects += window.findChildren<QObject *>();
+    QStringList timers;
+    for (QObject *object : std::as_const(objects)) {
+        for (const auto &timer : QAbstractEventDispatcher::instance()->registeredTimers(object))
+            timers += u"%1 %2 ms"_s
+                          .arg(object->objectName().isEmpty()
+                                  ? QString::fromLatin1(object->metaObject()->className())
+                                  : object->objectName())
+                          .arg(timer.interval);
+    }
+    timers.removeDuplicates();
+    QCOMPARE(timers, QStringList{u"Timer 1000 ms"_s});
 }
 
 QTEST_MAIN(WindowEvents)
