@@ -4,6 +4,12 @@
 # compiles. Needs a configured build (compile_commands.json in build/).
 #   scripts/check-style.sh           both checks
 #   scripts/check-style.sh --format  the format check alone (seconds)
+# clang-tidy takes most of ./test's time, so a file it found clean is not
+# checked again while nothing it depends on changes: the clang-tidy version,
+# .clang-tidy, the compile command and every file the source includes
+# (scripts/tidy_inputs.py). Those verdicts are kept in
+# ${XDG_CACHE_HOME:-~/.cache}/rbu-console/clang-tidy, shared by every clone
+# on the machine; RBU_TIDY_CACHE names another folder, or none when empty.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -34,17 +40,40 @@ check_tidy() {
   log=$(mktemp)
   sed -E 's# -include [^ "]*/cmake_pch\.hxx##g; s# -Winvalid-pch##g' \
     "$build/compile_commands.json" >"$db/compile_commands.json"
+  local cache=${RBU_TIDY_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/rbu-console/clang-tidy}
+  local digests="$db/digests"
+  python3 "$root/scripts/tidy_inputs.py" "$root" "$db/compile_commands.json" "$ours" >"$digests"
+  # The files with any compile command whose inputs clang-tidy has not yet
+  # found clean.
+  local -A todo=()
+  local digest file
+  while read -r digest file; do
+    [ -n "$cache" ] && [ -e "$cache/$digest" ] || todo[$file]=1
+  done <"$digests"
+  local total
+  total=$(cut -d' ' -f2- "$digests" | sort -u | wc -l)
+  if [ "${#todo[@]}" -eq 0 ]; then
+    rm -rf "$db" "$log"
+    echo "tidy: $total files clean (each unchanged since clang-tidy last found it clean)"
+    return 0
+  fi
+  local files
+  files="^($(printf '%s\n' "${!todo[@]}" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|'))$"
   local status=0
-  run-clang-tidy -p "$db" -j "${RBU_TIDY_JOBS:-2}" -quiet "$ours" >"$log" 2>&1 || status=$?
-  rm -rf "$db"
+  run-clang-tidy -p "$db" -j "${RBU_TIDY_JOBS:-2}" -quiet "$files" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
+    rm -rf "$db"
     grep -E 'warning:|error:' -A3 "$log" >&2 || cat "$log" >&2
     rm -f "$log"
     echo "clang-tidy found the problems above." >&2
     return 1
   fi
-  echo "tidy: $(grep -c '^clang-tidy' "$log") files clean"
-  rm -f "$log"
+  if [ -n "$cache" ]; then
+    mkdir -p "$cache"
+    while read -r digest file; do : >"$cache/$digest"; done <"$digests"
+  fi
+  echo "tidy: $total files clean ($(grep -c '^clang-tidy' "$log") checked now, the others unchanged since clang-tidy last found them clean)"
+  rm -rf "$db" "$log"
 }
 
 check_format
