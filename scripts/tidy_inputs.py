@@ -64,8 +64,8 @@ def main():
     with open(os.path.join(root, ".clang-tidy"), "rb") as f:
         config = f.read()
     # Whether the root's own path falls under the header filter's folders.
-    rootMatches = re.search(r"/(src|tests|tools|bench)/", root + "/") is not None
-    common = version + config + str(rootMatches).encode()
+    root_matches = re.search(r"/(src|tests|tools|bench)/", root + "/") is not None
+    common = version + config + str(root_matches).encode()
     jobs = int(os.environ.get("RBU_TIDY_JOBS", "2"))
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         digests = pool.map(lambda e: digest(e, root, common), entries)
