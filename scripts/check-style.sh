@@ -40,7 +40,14 @@ check_tidy() {
   log=$(mktemp)
   sed -E 's# -include [^ "]*/cmake_pch\.hxx##g; s# -Winvalid-pch##g' \
     "$build/compile_commands.json" >"$db/compile_commands.json"
-  local cache=${RBU_TIDY_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/rbu-console/clang-tidy}
+  local cache
+  if [ -n "${RBU_TIDY_CACHE+set}" ]; then
+    cache=$RBU_TIDY_CACHE
+  elif [ -n "${XDG_CACHE_HOME:-}${HOME:-}" ]; then
+    cache=${XDG_CACHE_HOME:-$HOME/.cache}/rbu-console/clang-tidy
+  else
+    cache=$build/tidy-cache
+  fi
   local digests="$db/digests"
   python3 "$root/scripts/tidy_inputs.py" "$root" "$db/compile_commands.json" "$ours" >"$digests"
   # The files with any compile command whose inputs clang-tidy has not yet
@@ -68,11 +75,17 @@ check_tidy() {
     echo "clang-tidy found the problems above." >&2
     return 1
   fi
-  if [ -n "$cache" ]; then
-    mkdir -p "$cache"
-    while read -r digest file; do : >"$cache/$digest"; done <"$digests"
+  # Kept when the folder can be written; the check's verdict stands either way.
+  if [ -n "$cache" ] && mkdir -p "$cache" 2>/dev/null; then
+    while read -r digest file; do : >"$cache/$digest" || break; done <"$digests" 2>/dev/null
   fi
-  echo "tidy: $total files clean ($(grep -c '^clang-tidy' "$log") checked now, the others unchanged since clang-tidy last found them clean)"
+  local checked
+  checked=$(grep -c '^clang-tidy' "$log")
+  if [ "${#todo[@]}" -lt "$total" ]; then
+    echo "tidy: $total files clean ($checked runs now, the other files unchanged since clang-tidy last found them clean)"
+  else
+    echo "tidy: $total files clean"
+  fi
   rm -rf "$db" "$log"
 }
 
