@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QCommandLineParser>
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <pthread.h>
@@ -213,6 +215,24 @@ void requireDrawingThreads()
         "scenario without a window (rbu-sim --help)"_s.arg(
             QString::fromLocal8Bit(std::strerror(failure->code().value()))));
     std::exit(CannotStart);
+}
+
+SessionBusConnector::SessionBusConnector()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != u"xcb" && !platform.startsWith(u"wayland"))
+        return;
+    try {
+        connector = std::thread([] { QDBusConnection::sessionBus(); });
+    } catch (const std::system_error &) {
+        // No thread to spare: the bridge connects when it first needs to.
+    }
+}
+
+SessionBusConnector::~SessionBusConnector()
+{
+    if (connector.joinable())
+        connector.join();
 }
 
 } // namespace rbu::console
