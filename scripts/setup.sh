@@ -8,6 +8,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
   build-essential cmake
   qt6-base-dev qt6-base-dev-tools libqt6gui6 qt6-qpa-plugins libgl-dev
+  # the font configuration, read ahead while the window opens
+  libfontconfig-dev
   libbenchmark-dev
   xvfb xauth xdotool
   # a window manager and the X clients that read windows back, for the tests

@@ -3,6 +3,10 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
+#include <system_error>
+
 using namespace Qt::StringLiterals;
 
 namespace rbu::console
@@ -25,6 +29,25 @@ QFont consoleFont(int pixels)
     font.setPixelSize(pixels);
     font.setBold(true);
     return font;
+}
+
+FontConfigurationReader::FontConfigurationReader()
+{
+    try {
+        // Qt reads it with the same call when its font database is first
+        // used; once read, the call returns at once.
+        reader = std::thread([] { FcInit(); });
+    } catch (const std::system_error &) {
+        // No thread to spare: Qt reads it when it first needs it.
+    }
+}
+
+FontConfigurationReader::~FontConfigurationReader() { wait(); }
+
+void FontConfigurationReader::wait()
+{
+    if (reader.joinable())
+        reader.join();
 }
 
 } // namespace rbu::console

@@ -4,6 +4,7 @@
 // of, or replay a session (session.h).
 #include "build.h"
 #include "firstframe.h"
+#include "fonts.h"
 #include "frmmain.h"
 #include "screenshot.h"
 #include "session.h"
@@ -98,10 +99,12 @@ int main(int argc, char *argv[])
         parser.process(answer); // prints the help or the version and exits
     }
 
+    rbu::console::FontConfigurationReader fontConfiguration;
     std::optional<rbu::console::DisplayTrap> displayTrap(
         std::in_place, optionError(options, sessionOptions, argc, argv));
     QApplication application(argc, argv);
     displayTrap.reset();
+    const rbu::console::SessionBusConnector sessionBus;
     rbu::console::requireDrawingThreads();
     QApplication::setApplicationName(u"rbu-console"_s);
     QApplication::setApplicationVersion(QString::fromLatin1(rbu::version));
@@ -111,6 +114,7 @@ int main(int argc, char *argv[])
     parser.process(application);
     auto session = rbu::console::Session::fromCommandLine(parser, sessionOptions);
 
+    fontConfiguration.wait();
     rbu::console::TFrmMain window(session.clock(), nullptr, session.locale());
     rbu::console::reportFirstFrameIfAsked(window);
     window.show();

@@ -153,6 +153,22 @@ void plot(QImage &image, int x, int y, QRgb color)
         image.setPixel(x, y, color);
 }
 
+// Pixels first to last of row y set to `color`. The window's surfaces are
+// Format_RGB32, whose pixels are set a row at a time: setPixel would check
+// the format and the image's sharing again at every pixel of the fill.
+void fillRow(QImage &image, int y, int first, int last, QRgb color)
+{
+    if (first > last)
+        return;
+    if (image.format() != QImage::Format_RGB32) {
+        for (int x = first; x <= last; ++x)
+            image.setPixel(x, y, color);
+        return;
+    }
+    auto *pixels = reinterpret_cast<QRgb *>(image.scanLine(y));
+    std::fill(pixels + first, pixels + last + 1, 0xff000000 | color);
+}
+
 // a / b rounded down, for a positive b.
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -206,8 +222,7 @@ void fillInside(QImage &image, std::span<const QPoint> vertices, QRgb fill)
             const int first = std::max(0, static_cast<int>(std::ceil(crossings[i])));
             const int last
                 = std::min(image.width() - 1, static_cast<int>(std::floor(crossings[i + 1])));
-            for (int x = first; x <= last; ++x)
-                image.setPixel(x, y, fill);
+            fillRow(image, y, first, last, fill);
         }
     }
 }

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QCommandLineParser>
+#include <QDBusConnection>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <pthread.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <latch>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -193,19 +196,22 @@ void requireDrawingThreads()
     // Qt keeps two pools of a thread a core (drawing, image conversion) and
     // starts a bus thread for the desktop and screen readers: as many at once.
     const int wanted = 2 * std::max(2, QThread::idealThreadCount()) + 2;
-    std::latch release(1);
+    // Each thread waits until all have started, so that they hold their
+    // resources at once. Released, they end on their own: waiting for each
+    // to be scheduled and end would hold the window up.
+    const auto release = std::make_shared<std::latch>(1);
     std::vector<std::thread> started;
     std::optional<std::system_error> failure;
     for (int i = 0; i < wanted && !failure; ++i) {
         try {
-            started.emplace_back([&release] { release.wait(); });
+            started.emplace_back([release] { release->wait(); });
         } catch (const std::system_error &error) {
             failure = error;
         }
     }
-    release.count_down();
+    release->count_down();
     for (std::thread &thread : started)
-        thread.join();
+        thread.detach();
     if (!failure)
         return;
     say(u"cannot start the threads the window draws with (%1); the limit on processes or "
@@ -213,6 +219,24 @@ void requireDrawingThreads()
         "scenario without a window (rbu-sim --help)"_s.arg(
             QString::fromLocal8Bit(std::strerror(failure->code().value()))));
     std::exit(CannotStart);
+}
+
+SessionBusConnector::SessionBusConnector()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform != u"xcb" && !platform.startsWith(u"wayland"))
+        return;
+    try {
+        connector = std::thread([] { QDBusConnection::sessionBus(); });
+    } catch (const std::system_error &) {
+        // No thread to spare: the bridge connects when it first needs to.
+    }
+}
+
+SessionBusConnector::~SessionBusConnector()
+{
+    if (connector.joinable())
+        connector.join();
 }
 
 } // namespace rbu::console

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <thread>
 
 class QCommandLineParser;
 
@@ -46,5 +47,25 @@ public:
 // cannot, says so and ends the program with status 1. Qt's drawing would wait
 // for ever on work handed to a thread that never started.
 void requireDrawingThreads();
+
+// Connects to the desktop's session bus on a thread of its own, where the
+// window system's accessibility bridge will look for screen readers: Qt
+// connects when the first widget asks whether anyone listens, and the bus
+// library may start a program to find the bus (an X session without its
+// address in the environment). The window is built meanwhile. Made after the
+// application object, and only on the window systems whose bridge uses the
+// bus (X11, Wayland): elsewhere nothing would connect to it. The connection
+// is Qt's shared one, which the bridge then takes as it is.
+class SessionBusConnector
+{
+public:
+    SessionBusConnector();
+    ~SessionBusConnector();
+    SessionBusConnector(const SessionBusConnector &) = delete;
+    SessionBusConnector &operator=(const SessionBusConnector &) = delete;
+
+private:
+    std::thread connector;
+};
 
 } // namespace rbu::console
