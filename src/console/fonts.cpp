@@ -5,8 +5,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <system_error>
-
 using namespace Qt::StringLiterals;
 
 namespace rbu::console
@@ -31,23 +29,6 @@ QFont consoleFont(int pixels)
     return font;
 }
 
-FontConfigurationReader::FontConfigurationReader()
-{
-    try {
-        // Qt reads it with the same call when its font database is first
-        // used; once read, the call returns at once.
-        reader = std::thread([] { FcInit(); });
-    } catch (const std::system_error &) {
-        // No thread to spare: Qt reads it when it first needs it.
-    }
-}
-
-FontConfigurationReader::~FontConfigurationReader() { wait(); }
-
-void FontConfigurationReader::wait()
-{
-    if (reader.joinable())
-        reader.join();
-}
+void readFontConfiguration() { FcInit(); }
 
 } // namespace rbu::console

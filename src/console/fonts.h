@@ -6,32 +6,17 @@
 #include <QFont>
 #include <QString>
 
-#include <thread>
-
 namespace rbu::console
 {
 
 QString consoleFontFamily();
 QFont consoleFont(int pixels);
 
-// Reads the system's font configuration (fontconfig: its files and caches)
-// on a thread of its own while the window system is being opened, which
-// needs no fonts. The window's first text would otherwise read it on the
-// way to the first frame. Destroyed (or wait() called) before anything asks
-// for a font: a font looked up meanwhile would read the configuration a
-// second time.
-class FontConfigurationReader
-{
-public:
-    FontConfigurationReader();
-    ~FontConfigurationReader();
-    FontConfigurationReader(const FontConfigurationReader &) = delete;
-    FontConfigurationReader &operator=(const FontConfigurationReader &) = delete;
-
-    void wait();
-
-private:
-    std::thread reader;
-};
+// Reads the system's font configuration (fontconfig: its files and caches),
+// as Qt does when its font database is first used; once read, Qt's call
+// returns at once. Done aside (WorkAside) while the window system is being
+// opened, which needs no fonts, and waited for before anything asks for a
+// font: a font looked up meanwhile would read the configuration a second time.
+void readFontConfiguration();
 
 } // namespace rbu::console

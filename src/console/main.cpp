@@ -99,12 +99,13 @@ int main(int argc, char *argv[])
         parser.process(answer); // prints the help or the version and exits
     }
 
-    rbu::console::FontConfigurationReader fontConfiguration;
+    rbu::console::WorkAside fontConfiguration(rbu::console::readFontConfiguration);
     std::optional<rbu::console::DisplayTrap> displayTrap(
         std::in_place, optionError(options, sessionOptions, argc, argv));
     QApplication application(argc, argv);
     displayTrap.reset();
-    const rbu::console::SessionBusConnector sessionBus;
+    const rbu::console::WorkAside sessionBus(
+        rbu::console::bridgeUsesSessionBus() ? rbu::console::connectSessionBus : nullptr);
     rbu::console::requireDrawingThreads();
     QApplication::setApplicationName(u"rbu-console"_s);
     QApplication::setApplicationVersion(QString::fromLatin1(rbu::version));

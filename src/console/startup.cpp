@@ -221,22 +221,29 @@ void requireDrawingThreads()
     std::exit(CannotStart);
 }
 
-SessionBusConnector::SessionBusConnector()
+WorkAside::WorkAside(void (*work)())
 {
-    const QString platform = QGuiApplication::platformName();
-    if (platform != u"xcb" && !platform.startsWith(u"wayland"))
+    if (!work)
         return;
     try {
-        connector = std::thread([] { QDBusConnection::sessionBus(); });
+        thread = std::jthread(work);
     } catch (const std::system_error &) {
-        // No thread to spare: the bridge connects when it first needs to.
+        // No thread to spare: Qt does the work when it first needs it.
     }
 }
 
-SessionBusConnector::~SessionBusConnector()
+void WorkAside::wait()
 {
-    if (connector.joinable())
-        connector.join();
+    if (thread.joinable())
+        thread.join();
 }
+
+bool bridgeUsesSessionBus()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == u"xcb" || platform.startsWith(u"wayland");
+}
+
+void connectSessionBus() { QDBusConnection::sessionBus(); }
 
 } // namespace rbu::console

@@ -48,24 +48,30 @@ public:
 // for ever on work handed to a thread that never started.
 void requireDrawingThreads();
 
-// Connects to the desktop's session bus on a thread of its own, where the
-// window system's accessibility bridge will look for screen readers: Qt
-// connects when the first widget asks whether anyone listens, and the bus
-// library may start a program to find the bus (an X session without its
-// address in the environment). The window is built meanwhile. Made after the
-// application object, and only on the window systems whose bridge uses the
-// bus (X11, Wayland): elsewhere nothing would connect to it. The connection
-// is Qt's shared one, which the bridge then takes as it is.
-class SessionBusConnector
+// Work done on a thread of its own while start-up goes on, waited for at
+// wait() or at the end of the scope. Each such work prepares what Qt would
+// otherwise do on the way to the first frame; with no work (null) or no thread
+// to spare, nothing is done and Qt does it itself when it first needs it.
+class WorkAside
 {
 public:
-    SessionBusConnector();
-    ~SessionBusConnector();
-    SessionBusConnector(const SessionBusConnector &) = delete;
-    SessionBusConnector &operator=(const SessionBusConnector &) = delete;
+    explicit WorkAside(void (*work)());
+    void wait();
 
 private:
-    std::thread connector;
+    std::jthread thread;
 };
+
+// Whether the window system's accessibility bridge looks for screen readers
+// on the desktop's session bus: on X11 and Wayland. Needs the application
+// object.
+bool bridgeUsesSessionBus();
+
+// Connects to the session bus, Qt's one shared connection, which the bridge
+// then takes as it is. Qt connects when the first widget asks whether anyone
+// listens, and the bus library may start a program to find the bus (an X
+// session without its address in the environment): done aside, the window is
+// built meanwhile.
+void connectSessionBus();
 
 } // namespace rbu::console
