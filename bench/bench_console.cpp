@@ -6,11 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+using namespace Qt::StringLiterals;
 
 namespace
 {
@@ -75,8 +76,8 @@ BENCHMARK(BM_TickIdle);
 void BM_SimulatedWeekThroughRbuSim(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString script = dir.filePath(QStringLiteral("week.rbu"));
-    const QString journal = dir.filePath(QStringLiteral("journal.txt"));
+    const QString script = dir.filePath(u"week.rbu"_s);
+    const QString journal = dir.filePath(u"journal.txt"_s);
     {
         QFile file(script);
         if (!file.open(QIODevice::WriteOnly)) {
@@ -85,10 +86,14 @@ void BM_SimulatedWeekThroughRbuSim(benchmark::State &state)
         }
         file.write(rbu::test::automaticScript(rbu::test::TicksPerWeek).text);
     }
-    const QByteArray command = QByteArray(RBU_SIM) + " --locale ru_RU --start 2026-12-14T00:00:00 "
-        + QFile::encodeName(script) + " > " + QFile::encodeName(journal);
+    const QStringList arguments{
+        u"--locale"_s, u"ru_RU"_s, u"--start"_s, u"2026-12-14T00:00:00"_s, script};
     for (auto _ : state) {
-        if (std::system(command.constData()) != 0) {
+        QProcess sim;
+        sim.setStandardOutputFile(journal);
+        sim.start(QFile::decodeName(RBU_SIM), arguments);
+        if (!sim.waitForFinished(-1) || sim.exitStatus() != QProcess::NormalExit
+            || sim.exitCode() != 0) {
             state.SkipWithError("rbu-sim failed");
             return;
         }

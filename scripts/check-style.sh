@@ -6,11 +6,14 @@
 #   scripts/check-style.sh --format  the format check alone (seconds)
 # clang-tidy takes most of ./test's time, so a file it found clean is not
 # checked again while nothing it depends on changes: the clang-tidy version,
-# .clang-tidy, the compile command and every file the source includes
+# the .clang-tidy files, the compile command and every file the source includes
 # (scripts/tidy_inputs.py). Those verdicts are kept in
 # ${XDG_CACHE_HOME:-~/.cache}/rbu-console/clang-tidy, shared by every clone
 # on the machine; RBU_TIDY_CACHE names another folder, or none when empty.
 set -euo pipefail
+# clang-tidy 22 leaves the syntax trees of system headers (Qt's) alone, where
+# 14, Debian 12's default, walks them for every file: half the time.
+export RBU_CLANG_TIDY=${RBU_CLANG_TIDY:-clang-tidy-22}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
@@ -67,7 +70,7 @@ check_tidy() {
   local files
   files="^($(printf '%s\n' "${!todo[@]}" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|'))$"
   local status=0
-  run-clang-tidy -p "$db" -j "${RBU_TIDY_JOBS:-2}" -quiet "$files" >"$log" 2>&1 || status=$?
+  "run-$RBU_CLANG_TIDY" -clang-tidy-binary "$(command -v "$RBU_CLANG_TIDY")" -p "$db" -j "${RBU_TIDY_JOBS:-2}" -quiet "$files" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     rm -rf "$db"
     grep -E 'warning:|error:' -A3 "$log" >&2 || cat "$log" >&2
@@ -79,10 +82,8 @@ check_tidy() {
   if [ -n "$cache" ] && mkdir -p "$cache" 2>/dev/null; then
     while read -r digest file; do : >"$cache/$digest" || break; done <"$digests" 2>/dev/null
   fi
-  local checked
-  checked=$(grep -c '^clang-tidy' "$log")
   if [ "${#todo[@]}" -lt "$total" ]; then
-    echo "tidy: $total files clean ($checked runs now, the other files unchanged since clang-tidy last found them clean)"
+    echo "tidy: $total files clean (${#todo[@]} checked now, the other files unchanged since clang-tidy last found them clean)"
   else
     echo "tidy: $total files clean"
   fi

@@ -16,8 +16,9 @@ packages=(
   # of the window under a window manager
   openbox x11-utils
   fonts-liberation fonts-dejavu-core tzdata
-  # sanitizer build, fuzzing, leak checks, format and lint checks
-  clang libclang-rt-14-dev clang-format clang-tidy valgrind
+  # sanitizer build, fuzzing, leak checks, format and lint checks (clang-tidy
+  # 22 is Debian 12's too, from its security archive)
+  clang libclang-rt-14-dev clang-format clang-tidy-22 valgrind
   # install and package checks
   desktop-file-utils appstream dpkg-dev file groff-base
   # the console through the accessibility bus and the keyboard

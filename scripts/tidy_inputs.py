@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints, for each source file of a compile_commands.json that matches a
 pattern, a digest of everything clang-tidy's verdict on it depends on, then
-the file: the clang-tidy version, the checks' configuration, the compile
+the file: the clang-tidy version (RBU_CLANG_TIDY names the program), the
+checks' configuration (every .clang-tidy of the repository), the compile
 command and every file the translation unit includes (as clang sees them,
 with their contents). A file whose digest is unchanged since clang-tidy last
 found it clean needs no second run.
@@ -58,11 +59,18 @@ def main():
     root, database, pattern = sys.argv[1:4]
     with open(database) as f:
         entries = [e for e in json.load(f) if re.search(pattern, e["file"])]
-    version = subprocess.run(
-        ["clang-tidy", "--version"], capture_output=True, check=True
-    ).stdout
-    with open(os.path.join(root, ".clang-tidy"), "rb") as f:
-        config = f.read()
+    tidy = os.environ.get("RBU_CLANG_TIDY", "clang-tidy")
+    version = subprocess.run([tidy, "--version"], capture_output=True, check=True).stdout
+    # The checks' configuration: the root's and any folder's own.
+    config = b""
+    for name in sorted(
+        subprocess.run(
+            ["git", "ls-files", "--cached", "--others", "--exclude-standard", "*.clang-tidy"],
+            cwd=root, capture_output=True, text=True, check=True,
+        ).stdout.split()
+    ):
+        with open(os.path.join(root, name), "rb") as f:
+            config += name.encode() + b"\0" + f.read()
     # Whether the root's own path falls under the header filter's folders.
     root_matches = re.search(r"/(src|tests|tools|bench)/", root + "/") is not None
     common = version + config + str(root_matches).encode()

@@ -39,7 +39,8 @@ public:
         const QLocale &locale = QLocale::system());
 
     const ConsoleCore &core() const { return console; }
-    const QLocale &locale() const { return consoleLocale; }
+    // The locale of the texts the console writes (QWidget's own is Qt's).
+    const QLocale &textLocale() const { return consoleLocale; }
 
     // Clicks a command panel or menu item by name as the operator would:
     // nothing happens if it is disabled or hidden. For scripted screenshots

@@ -63,7 +63,7 @@ void Recorder::writeHeader(const TFrmMain &window, const QDateTime &started)
                          QString::fromLatin1(rbu::version));
     // The user's locale may take its time format from another locale than
     // the one it is named after; the replay goes by the name.
-    const QLocale &locale = window.locale();
+    const QLocale &locale = window.textLocale();
     const QLocale named(locale.name());
     if (named.timeFormat(QLocale::LongFormat) != locale.timeFormat(QLocale::LongFormat)
         || named.decimalPoint() != locale.decimalPoint())

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -18,6 +19,14 @@ namespace
 constexpr int BadUsage = 2;
 constexpr double SlowestReplay = 0.1;
 constexpr double FastestReplay = 100;
+
+// What an optional holds, moved out; the optional is left empty.
+template <typename T> T takeOut(std::optional<T> &held)
+{
+    T value = std::move(held).value();
+    held.reset();
+    return value;
+}
 
 [[noreturn]] void fail(const QString &what)
 {
@@ -99,16 +108,14 @@ void Session::attach(TFrmMain &window)
 {
     const QDateTime started = QDateTime::currentDateTime();
     std::vector<SessionFile *> files;
+    // The session files and the replayer are owned by the window.
     if (recordFile)
-        files.push_back(new Recorder(std::move(*std::exchange(recordFile, std::nullopt)), window,
-            started)); // owned by the window
+        files.push_back(new Recorder(takeOut(recordFile), window, started));
     if (journalFile)
-        files.push_back(
-            new JournalCopy(std::move(*std::exchange(journalFile, std::nullopt)), window, started));
+        files.push_back(new JournalCopy(takeOut(journalFile), window, started));
     noticeWriteFaults(window, files);
     if (script) {
-        auto *replayer = new Replayer(std::move(*std::exchange(script, std::nullopt)), speed,
-            scriptName, replayClock, window); // owned by the window
+        auto *replayer = new Replayer(takeOut(script), speed, scriptName, replayClock, window);
         QMetaObject::invokeMethod(replayer, &Replayer::start, Qt::QueuedConnection);
     }
 }

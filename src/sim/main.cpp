@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <optional>
 #include <variant>
@@ -350,6 +351,11 @@ int main(int argc, char *argv[])
         return runScript(options, closed.input);
     } catch (const std::bad_alloc &) {
         report(u"out of memory"_s);
+        return SystemFault;
+    } catch (const std::exception &e) {
+        // Nothing here throws by design; a library that does ends the run as
+        // a fault of the system, reported, rather than as an abort.
+        report(u"internal error: "_s + QString::fromLocal8Bit(e.what()));
         return SystemFault;
     }
 }

@@ -13,7 +13,7 @@ std::variant<QDateTime, QString> parseStart(const QString &text)
     static const QRegularExpression form(QRegularExpression::anchoredPattern(
         u"(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d{3}))?"_s));
     const QRegularExpressionMatch m = form.match(text);
-    const QString expected = u" (expected YYYY-MM-DDTHH:MM:SS[.zzz])"_s;
+    QString expected = u" (expected YYYY-MM-DDTHH:MM:SS[.zzz])"_s;
     if (!m.hasMatch())
         return expected;
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -21,7 +21,7 @@ std::variant<QDateTime, QString> parseStart(const QString &text)
         m.captured(7).isEmpty() ? 0 : m.captured(7).toInt());
     if (!date.isValid() || !time.isValid())
         return expected;
-    const QDateTime start(date, time);
+    QDateTime start(date, time);
     if (!start.isValid() || start.time() != time)
         return u" (the local clock skips that time)"_s;
     return start;
@@ -35,7 +35,7 @@ std::optional<QLocale> parseLocale(const QString &name)
         return QLocale::c();
     if (!form.match(name).hasMatch())
         return std::nullopt;
-    const QLocale locale(name);
+    QLocale locale(name);
     if (locale.language() == QLocale::C)
         return std::nullopt;
     return locale;

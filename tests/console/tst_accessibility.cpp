@@ -320,7 +320,7 @@ void Accessibility::panelStateFollowsCore()
 {
     QAccessibleInterface *stop = iface(u"StopPanel"_s);
     QAccessibleInterface *start = iface(u"CementStartPanel"_s);
-    const QString press = QAccessibleActionInterface::pressAction();
+    const QString &press = QAccessibleActionInterface::pressAction();
     QVERIFY(stop->state().disabled);
     QVERIFY(!start->state().disabled);
     QVERIFY(stop->actionInterface()->actionNames().contains(press));

@@ -42,7 +42,7 @@ const GatePictures &gatePictures(int channel)
     }
 }
 
-ChannelNo channelNo(int n) { return *ChannelNo::fromNumber(n); }
+ChannelNo channelNo(int n) { return ChannelNo::fromNumber(n).value(); }
 
 } // namespace
 

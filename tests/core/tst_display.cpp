@@ -354,7 +354,7 @@ void Display::whichCommandsCloseMemos()
 
     TestConsole c;
     c.tick();
-    c.state().Weight[*ChannelNo::fromNumber(channel)] = weight;
+    c.state().Weight[ChannelNo::fromNumber(channel).value()] = weight;
     for (const QStringView item : {u"RecipeItemMenu", u"ParamItemMenu", u"ReportItemMenu"})
         QCOMPARE(c.click(item), Delivery::Delivered);
     const std::optional<Handler> handler = clickHandler(panel);
@@ -486,7 +486,7 @@ void Display::levelBar()
     QFETCH(int, level);
     QFETCH(int, top);
 
-    const BunkerNo b = *BunkerNo::fromNumber(bunker);
+    const BunkerNo b = BunkerNo::fromNumber(bunker).value();
     const Component bar = bunker == 1 ? CementCmpnt1Panel : CementCmpnt2Panel;
     TestConsole c;
     c.state().CmntLavel[b] = level;

@@ -59,8 +59,9 @@ bool runStep(TestConsole &c, const GateTerminal &t, int step)
         return true;
     case GateClosed:
         return c.click(t.close) == Delivery::Delivered;
+    default:
+        return false;
     }
-    return false;
 }
 
 QString lookOf(bool active) { return active ? u"active"_s : u"inactive"_s; }

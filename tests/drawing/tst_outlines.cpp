@@ -38,6 +38,7 @@ std::vector<Segment> redSegments(Outline surface)
 {
     const auto vertices = outlineVertices(surface);
     std::vector<Segment> segments;
+    segments.reserve(vertices.size() + 1);
     for (std::size_t i = 0; i < vertices.size(); ++i)
         segments.push_back({vertices[i], vertices[(i + 1) % vertices.size()]});
     if (const auto extra = outlineExtraLine(surface))

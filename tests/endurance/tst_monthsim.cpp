@@ -312,6 +312,13 @@ SimRun runSim(const QString &scriptPath)
         return run;
     }
     std::FILE *stream = fdopen(out[0], "r");
+    if (!stream) {
+        // Nothing read: rbu-sim ends on the closed pipe, and the run's
+        // status stays unknown, which no run passes with.
+        close(out[0]);
+        waitpid(child, nullptr, 0);
+        return run;
+    }
     char *buffer = nullptr;
     std::size_t capacity = 0;
     ssize_t length = 0;

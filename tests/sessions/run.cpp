@@ -111,8 +111,8 @@ struct FileCloser {
 
 QStringList readLines(std::FILE *file)
 {
-    std::fflush(file);
-    std::rewind(file);
+    if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return {u"cannot read the output back"_s};
     QByteArray bytes;
     std::array<char, 65536> buffer{};
     std::size_t n = 0;

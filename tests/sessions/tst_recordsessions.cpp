@@ -103,8 +103,9 @@ std::unique_ptr<SimReplay> replayThroughSim(const QByteArray &script)
         QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QLocale(u"de_DE"_s), replay->out);
     std::istringstream in(script.toStdString());
     replay->error = replay->runner->run(in);
-    std::fflush(replay->out);
-    std::rewind(replay->out);
+    // Nothing read back leaves nothing printed, which no comparison passes.
+    if (std::fflush(replay->out) != 0 || std::fseek(replay->out, 0, SEEK_SET) != 0)
+        return replay;
     QByteArray bytes;
     std::array<char, 65536> buffer{};
     std::size_t n = 0;

@@ -21,8 +21,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 QByteArray contents(std::FILE *file)
 {
-    std::fflush(file);
-    std::rewind(file);
+    if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return "cannot read the output back";
     QByteArray text;
     for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
         text.append(static_cast<char>(c));
