@@ -13,6 +13,7 @@
 set -euo pipefail
 # clang-tidy 22 leaves the syntax trees of system headers (Qt's) alone, where
 # 14, Debian 12's default, walks them for every file: half the time.
+# RBU_CLANG_TIDY names another clang-tidy on the PATH, with run-NAME beside it.
 export RBU_CLANG_TIDY=${RBU_CLANG_TIDY:-clang-tidy-22}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
