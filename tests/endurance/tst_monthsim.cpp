@@ -339,6 +339,17 @@ SimRun runSim(const QString &scriptPath)
     return run;
 }
 
+// The script written to `path`, then run through rbu-sim. A script that
+// cannot be written leaves the run's status unknown.
+SimRun runScript(const AutomaticScript &script, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script.text) != script.text.size())
+        return {};
+    file.close();
+    return runSim(path);
+}
+
 } // namespace
 
 class MonthThroughSim : public QObject
@@ -349,9 +360,6 @@ private slots:
     void automaticRun_data();
     void automaticRun();
     void peakMemoryDoesNotGrow();
-
-private:
-    std::map<int, long> peakKbByTicks;
 };
 
 void MonthThroughSim::automaticRun_data()
@@ -371,14 +379,8 @@ void MonthThroughSim::automaticRun()
     QFETCH(int, ticks);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"automatic.rbu"_s);
     const AutomaticScript script = automaticScript(ticks);
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(script.text), script.text.size());
-    }
-    const SimRun run = runSim(path);
+    const SimRun run = runScript(script, dir.filePath(u"automatic.rbu"_s));
     QCOMPARE(run.status, 0);
     const JournalTally &t = run.tally;
     QVERIFY2(t.faults.isEmpty(), qPrintable(t.faults.join(u'\n')));
@@ -417,7 +419,6 @@ void MonthThroughSim::automaticRun()
     QCOMPARE(batches, (ticks - 86) / 80 + 1);
 
     QVERIFY(run.peakKb > 0);
-    peakKbByTicks[ticks] = run.peakKb;
     qInfo("%d ticks: %.2f s; %d batches, %lld loads, doses %lld/%lld/%lld (cement/water/inert), "
           "%lld empty bunkers (%lld at a full dose); journal %lld lines, %lld bytes; rbu-sim peak "
           "RSS %ld kB",
@@ -426,17 +427,23 @@ void MonthThroughSim::automaticRun()
 }
 
 // The runner keeps nothing that grows with the run: the journal goes out as it
-// is written. The longest run's peak stays within a small margin of a day's.
+// is written. The longest run of the mode (a week, or a year in the long
+// mode) peaks within a small margin of a day's run.
 void MonthThroughSim::peakMemoryDoesNotGrow()
 {
-    QVERIFY(peakKbByTicks.size() >= 2);
-    const long day = peakKbByTicks.begin()->second;
-    for (const auto &[ticks, peak] : peakKbByTicks) {
-        const long margin = 2048 + day / 20; // 2 MB and 5 %
-        QVERIFY2(peak <= day + margin,
-            qPrintable(
-                u"%1 ticks: peak %2 kB against %3 kB for a day"_s.arg(ticks).arg(peak).arg(day)));
-    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const int longest = longMode() ? 365 * TicksPerDay : TicksPerWeek;
+    const SimRun day = runScript(automaticScript(TicksPerDay), dir.filePath(u"day.rbu"_s));
+    const SimRun run = runScript(automaticScript(longest), dir.filePath(u"longest.rbu"_s));
+    QCOMPARE(day.status, 0);
+    QCOMPARE(run.status, 0);
+    QVERIFY(day.peakKb > 0);
+    const long margin = 2048 + day.peakKb / 20; // 2 MB and 5 %
+    QVERIFY2(run.peakKb <= day.peakKb + margin,
+        qPrintable(u"%1 ticks: peak %2 kB against %3 kB for a day"_s.arg(longest)
+                       .arg(run.peakKb)
+                       .arg(day.peakKb)));
 }
 
 QTEST_GUILESS_MAIN(MonthThroughSim)
