@@ -109,6 +109,16 @@ struct FileCloser {
     void operator()(std::FILE *f) const { std::fclose(f); }
 };
 
+} // namespace
+
+QStringList linesOf(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 QStringList readLines(std::FILE *file)
 {
     if (std::fflush(file) != 0 || std::fseek(file, 0, SEEK_SET) != 0)
@@ -118,13 +128,8 @@ QStringList readLines(std::FILE *file)
     std::size_t n = 0;
     while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
         bytes.append(buffer.data(), static_cast<qsizetype>(n));
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
+    return linesOf(bytes);
 }
-
-} // namespace
 
 std::optional<QString> replayAgrees(const SessionRun &session, const ConsoleCore &core)
 {

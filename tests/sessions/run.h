@@ -6,6 +6,7 @@
 #include "invariants.h"
 #include "session.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,12 @@ private:
     std::optional<ClockReading> lastTick;
     SessionClock expectedClock;
 };
+
+// UTF-8 text as lines, without the line ends; a last line end makes no empty
+// line after it.
+QStringList linesOf(const QByteArray &bytes);
+// All that was written to `file`, read back from its start as lines.
+QStringList readLines(std::FILE *file);
 
 // Replays the script through rbu-sim's runner and compares what it prints and
 // where it leaves the console with the session. Only for an exact script.

@@ -73,14 +73,6 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-QStringList linesOf(const QByteArray &bytes)
-{
-    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 struct SimReplay {
     QStringList printed;
     std::optional<sim::ScenarioError> error;
@@ -103,15 +95,7 @@ std::unique_ptr<SimReplay> replayThroughSim(const QByteArray &script)
         QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QLocale(u"de_DE"_s), replay->out);
     std::istringstream in(script.toStdString());
     replay->error = replay->runner->run(in);
-    // Nothing read back leaves nothing printed, which no comparison passes.
-    if (std::fflush(replay->out) != 0 || std::fseek(replay->out, 0, SEEK_SET) != 0)
-        return replay;
-    QByteArray bytes;
-    std::array<char, 65536> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), replay->out)) > 0)
-        bytes.append(buffer.data(), static_cast<qsizetype>(n));
-    replay->printed = linesOf(bytes);
+    replay->printed = readLines(replay->out);
     return replay;
 }
 
