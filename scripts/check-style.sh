@@ -14,7 +14,7 @@ set -euo pipefail
 # clang-tidy 22 leaves the syntax trees of system headers (Qt's) alone, where
 # 14, Debian 12's default, walks them for every file: half the time.
 # RBU_CLANG_TIDY names another clang-tidy on the PATH, with run-NAME beside it.
-export RBU_CLANG_TIDY=${RBU_CLANG_TIDY:-clang-tidy-22}
+tidy=${RBU_CLANG_TIDY:-clang-tidy-22}
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
@@ -53,7 +53,7 @@ check_tidy() {
     cache=$build/tidy-cache
   fi
   local digests="$db/digests"
-  python3 "$root/scripts/tidy_inputs.py" "$root" "$db/compile_commands.json" "$ours" >"$digests"
+  python3 "$root/scripts/tidy_inputs.py" "$root" "$db/compile_commands.json" "$ours" "$tidy" >"$digests"
   # The files with any compile command whose inputs clang-tidy has not yet
   # found clean.
   local -A todo=()
@@ -71,7 +71,7 @@ check_tidy() {
   local files
   files="^($(printf '%s\n' "${!todo[@]}" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|'))$"
   local status=0
-  "run-$RBU_CLANG_TIDY" -clang-tidy-binary "$(command -v "$RBU_CLANG_TIDY")" -p "$db" -j "${RBU_TIDY_JOBS:-2}" -quiet "$files" >"$log" 2>&1 || status=$?
+  "run-$tidy" -clang-tidy-binary "$(command -v "$tidy")" -p "$db" -j "${RBU_TIDY_JOBS:-2}" -quiet "$files" >"$log" 2>&1 || status=$?
   if [ "$status" -ne 0 ]; then
     rm -rf "$db"
     grep -E 'warning:|error:' -A3 "$log" >&2 || cat "$log" >&2

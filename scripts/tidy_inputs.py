@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """Prints, for each source file of a compile_commands.json that matches a
 pattern, a digest of everything clang-tidy's verdict on it depends on, then
-the file: the clang-tidy version (RBU_CLANG_TIDY names the program), the
-checks' configuration (every .clang-tidy of the repository), the compile
+the file: the version of the clang-tidy program TIDY, the checks'
+configuration (every .clang-tidy of the repository), the compile
 command and every file the translation unit includes (as clang sees them,
 with their contents). A file whose digest is unchanged since clang-tidy last
 found it clean needs no second run.
 
-    tidy_inputs.py ROOT COMPILE_COMMANDS PATTERN
+    tidy_inputs.py ROOT COMPILE_COMMANDS PATTERN TIDY
 """
 import concurrent.futures
 import hashlib
@@ -56,10 +56,9 @@ def digest(entry, root, common):
 
 
 def main():
-    root, database, pattern = sys.argv[1:4]
+    root, database, pattern, tidy = sys.argv[1:5]
     with open(database) as f:
         entries = [e for e in json.load(f) if re.search(pattern, e["file"])]
-    tidy = os.environ.get("RBU_CLANG_TIDY", "clang-tidy")
     version = subprocess.run([tidy, "--version"], capture_output=True, check=True).stdout
     # The checks' configuration: the root's and any folder's own.
     config = b""
