@@ -7,7 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
   build-essential cmake
-  # the linker (several times faster than GNU ld on the test programs)
+  # the linker (cmake/Linker.cmake)
   lld
   qt6-base-dev qt6-base-dev-tools libqt6gui6 qt6-qpa-plugins libgl-dev
   # the font configuration, read ahead while the window opens
