@@ -15,6 +15,10 @@ class Timeout(AssertionError):
     pass
 
 
+class Ended(AssertionError):
+    """The console is gone: no wait will bring what was asked for."""
+
+
 def wait_for(what, probe, timeout=20.0, interval=0.1):
     """Polls probe() until it returns something true and returns that."""
     deadline = time.monotonic() + timeout
@@ -24,6 +28,8 @@ def wait_for(what, probe, timeout=20.0, interval=0.1):
             result = probe()
             if result:
                 return result
+        except Ended:
+            raise
         except Exception as error:  # the object may be on its way
             last_error = error
         time.sleep(interval)
@@ -113,7 +119,7 @@ class Console:
 
     def _find(self):
         if self.process.poll() is not None:
-            raise AssertionError(f"{APPLICATION} ended with status {self.process.returncode}")
+            raise Ended(f"{APPLICATION} ended with status {self.process.returncode}")
         desktop = pyatspi.Registry.getDesktop(0)
         for app in children(desktop):
             try:

@@ -53,7 +53,12 @@ cleanup() {
 trap cleanup EXIT
 
 # Xvfb picks a free display and writes its number to the descriptor given.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$workdir/display" \
+# -noreset: by default the server resets when its last client leaves, and a
+# client that connects in that moment is dropped. The test's own bus library
+# opens and closes a connection (to look for the accessibility bus on the
+# root window) just as the console connects, so the console's first start
+# would now and then fail with no usable display.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$workdir/display" \
   >"$workdir/xvfb.log" 2>&1 &
 xvfb=$!
 display=
