@@ -1,6 +1,6 @@
 // The floor of the start-up benchmark: a bare maximised main window, started
 // and watched the same way as the console.
-#include "firstframe.h"
+#include "startup/firstframe.h"
 
 #include <QApplication>
 #include <QMainWindow>

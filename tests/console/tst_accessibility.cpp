@@ -7,12 +7,12 @@
 // to Qt, which delivers none while no assistive technology runs.
 #include "windowtest.h"
 
-#include "accessibility.h"
-#include "layout.h"
-#include "memo.h"
-#include "panel.h"
-#include "shape.h"
-#include "statusbar.h"
+#include "access/accessibility.h"
+#include "window/layout.h"
+#include "widgets/memo.h"
+#include "widgets/panel.h"
+#include "widgets/shape.h"
+#include "widgets/statusbar.h"
 
 #include <QAccessible>
 #include <QAction>

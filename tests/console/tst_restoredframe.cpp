@@ -3,7 +3,7 @@
 // bar and borders included, lies on the restored bounds, and the client area
 // is what the frame leaves. Read back from the X server with xwininfo and
 // xprop, as any other X client sees the window.
-#include "layout.h"
+#include "window/layout.h"
 #include "windowtest.h"
 
 #include <QGuiApplication>

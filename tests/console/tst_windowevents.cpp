@@ -4,8 +4,8 @@
 // window ends the program the same way by its close box and by "Выход".
 #include "windowtest.h"
 
-#include "memo.h"
-#include "panel.h"
+#include "widgets/memo.h"
+#include "widgets/panel.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

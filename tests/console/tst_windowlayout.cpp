@@ -5,11 +5,11 @@
 // table, so a slip in either shows.
 #include "windowtest.h"
 
-#include "memo.h"
-#include "panel.h"
-#include "picture.h"
-#include "shape.h"
-#include "statusbar.h"
+#include "widgets/memo.h"
+#include "widgets/panel.h"
+#include "widgets/picture.h"
+#include "widgets/shape.h"
+#include "widgets/statusbar.h"
 
 #include <QAction>
 #include <QLabel>

@@ -4,12 +4,12 @@
 // and motor colours following the plant; the level bars; the status bar.
 #include "windowtest.h"
 
-#include "build.h"
-#include "layout.h"
-#include "outlines.h"
-#include "panel.h"
-#include "picture.h"
-#include "statusbar.h"
+#include "window/build.h"
+#include "window/layout.h"
+#include "drawing/outlines.h"
+#include "widgets/panel.h"
+#include "widgets/picture.h"
+#include "widgets/statusbar.h"
 
 #include <QTest>
 

@@ -3,12 +3,12 @@
 // journal lines the core hands over into the operational journal.
 #include "windowtest.h"
 
-#include "memo.h"
-#include "outlines.h"
-#include "panel.h"
-#include "picture.h"
-#include "shape.h"
-#include "statusbar.h"
+#include "widgets/memo.h"
+#include "drawing/outlines.h"
+#include "widgets/panel.h"
+#include "widgets/picture.h"
+#include "widgets/shape.h"
+#include "widgets/statusbar.h"
 
 #include <QAction>
 #include <QClipboard>

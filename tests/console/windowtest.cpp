@@ -1,8 +1,8 @@
 #include "windowtest.h"
 
-#include "colors.h"
-#include "layout.h"
-#include "memo.h"
+#include "drawing/colors.h"
+#include "window/layout.h"
+#include "widgets/memo.h"
 
 #include <QAction>
 #include <QMenuBar>

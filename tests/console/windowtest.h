@@ -4,7 +4,7 @@
 // widget under the point gets the mouse events, whatever it is.
 #pragma once
 
-#include "frmmain.h"
+#include "window/frmmain.h"
 
 #include <QDateTime>
 #include <QImage>

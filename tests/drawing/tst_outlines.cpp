@@ -2,8 +2,8 @@
 // every surface at fixed coordinates, and whole-surface checks of each drawing
 // against its polygon computed here independently.
 
-#include "colors.h"
-#include "outlines.h"
+#include "drawing/colors.h"
+#include "drawing/outlines.h"
 
 #include <QTest>
 

@@ -6,8 +6,8 @@
 // clock does; the journal stamps and the status bar follow the wall clock.
 #include "windowrun.h"
 
-#include "shape.h"
-#include "statusbar.h"
+#include "widgets/shape.h"
+#include "widgets/statusbar.h"
 
 #include <QTest>
 #include <QTextBlock>

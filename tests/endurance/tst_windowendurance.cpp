@@ -6,7 +6,7 @@
 #include "windowrun.h"
 
 #include "events.h"
-#include "panel.h"
+#include "widgets/panel.h"
 
 #include <QAction>
 #include <QCryptographicHash>

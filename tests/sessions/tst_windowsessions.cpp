@@ -6,7 +6,7 @@
 //
 // Also: clicks in fast succession, back to back without a tick between them,
 // leave the console where the same clicks one by one through the core leave it.
-#include "panel.h"
+#include "widgets/panel.h"
 #include "run.h"
 #include "windowtarget.h"
 

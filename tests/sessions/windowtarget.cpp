@@ -1,9 +1,9 @@
 #include "windowtarget.h"
 
-#include "memo.h"
-#include "panel.h"
-#include "shape.h"
-#include "statusbar.h"
+#include "widgets/memo.h"
+#include "widgets/panel.h"
+#include "widgets/shape.h"
+#include "widgets/statusbar.h"
 
 #include <QAction>
 #include <QMenuBar>

@@ -4,7 +4,7 @@
 // handler on a clock the session moves.
 #pragma once
 
-#include "frmmain.h"
+#include "window/frmmain.h"
 #include "run.h"
 
 #include <array>

@@ -1,0 +1,144 @@
+// rbu-console: the operator console of the mortar and concrete batching plant.
+// Opens the main window and runs until it is closed. The options take
+// pictures of the window (tools/screenshot.sh), and record, copy the journal
+// of, or replay a session (session.h).
+#include "window/build.h"
+#include "startup/firstframe.h"
+#include "window/fonts.h"
+#include "window/frmmain.h"
+#include "session/screenshot.h"
+#include "session/session.h"
+#include "startup/startup.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct Options {
+    QCommandLineOption screenshot{
+        u"screenshot"_s, u"Save a picture of the window to <file> and quit."_s, u"file"_s};
+    QCommandLineOption afterTicks{u"after-ticks"_s,
+        u"Take the picture after <n> ticks of the one-second timer (default 3)."_s, u"n"_s, u"3"_s};
+    QCommandLineOption click{u"click"_s,
+        u"Click the command panel or menu item <name> right after start; may be repeated, "
+        "the clicks are made in order. ExitItemMenu is refused: the window would close "
+        "before the picture is taken."_s,
+        u"name"_s};
+};
+
+void describe(QCommandLineParser &parser, const Options &options)
+{
+    parser.setApplicationDescription(
+        u"Operator console of the mortar and concrete batching plant.\n"
+        "Without options it opens the console window. --screenshot takes a picture of "
+        "the window instead: after the clicks and the ticks asked for, the window is "
+        "saved to <file> (PNG) and the program ends; it ends with status 0 only when the "
+        "picture was written. --record, --journal and --replay keep a session in files or "
+        "play one back."_s);
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({options.screenshot, options.afterTicks, options.click});
+}
+
+// Help and the version need no display: answer them before the window system
+// is opened.
+bool asksForHelpOrVersion(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all"
+            || arg == "--version" || arg == "-v")
+            return true;
+    }
+    return false;
+}
+
+QStringList argumentsOf(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// The options as the window will read them, checked before the display is
+// opened, so that without a display a wrong option is still told as such.
+std::optional<QString> optionError(const Options &options,
+    const rbu::console::SessionOptions &sessionOptions, int argc, char *argv[])
+{
+    QCommandLineParser parser;
+    describe(parser, options);
+    parser.addOptions(sessionOptions.all());
+    return rbu::console::optionErrorOf(parser, argumentsOf(argc, argv));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    rbu::console::checkOutputAtExit();
+    rbu::console::useSmallThreadStacks();
+    const Options options;
+    const rbu::console::SessionOptions sessionOptions;
+    QCommandLineParser parser;
+    describe(parser, options);
+    parser.addOptions(sessionOptions.all());
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication answer(argc, argv);
+        QCoreApplication::setApplicationName(u"rbu-console"_s);
+        QCoreApplication::setApplicationVersion(QString::fromLatin1(rbu::version));
+        parser.process(answer); // prints the help or the version and exits
+    }
+
+    rbu::console::WorkAside fontConfiguration(rbu::console::readFontConfiguration);
+    std::optional<rbu::console::DisplayTrap> displayTrap(
+        std::in_place, optionError(options, sessionOptions, argc, argv));
+    QApplication application(argc, argv);
+    displayTrap.reset();
+    const rbu::console::WorkAside sessionBus(
+        rbu::console::bridgeUsesSessionBus() ? rbu::console::connectSessionBus : nullptr);
+    rbu::console::requireDrawingThreads();
+    QApplication::setApplicationName(u"rbu-console"_s);
+    QApplication::setApplicationVersion(QString::fromLatin1(rbu::version));
+    QApplication::setWindowIcon(rbu::console::consoleIcon());
+    // Ties the window to its menu entry (and so its icon) on Wayland.
+    QGuiApplication::setDesktopFileName(u"ru.rbuconsole.RbuConsole"_s);
+    parser.process(application);
+    auto session = rbu::console::Session::fromCommandLine(parser, sessionOptions);
+
+    fontConfiguration.wait();
+    rbu::console::TFrmMain window(session.clock(), nullptr, session.locale());
+    rbu::console::reportFirstFrameIfAsked(window);
+    window.show();
+    session.attach(window);
+    std::shared_ptr<const bool> pictureTaken;
+    if (parser.isSet(options.screenshot)) {
+        bool ok = false;
+        const int ticks = parser.value(options.afterTicks).toInt(&ok);
+        if (!ok || ticks < 0)
+            parser.showHelp(2);
+        if (parser.values(options.click).contains(u"ExitItemMenu"_s)) {
+            std::fputs("rbu-console: --click ExitItemMenu would close the window before the "
+                       "picture is taken\n",
+                stderr);
+            return 2;
+        }
+        pictureTaken = rbu::console::scheduleScreenshot(
+            window, {parser.value(options.screenshot), ticks, parser.values(options.click)});
+    }
+    const int status = QApplication::exec();
+    if (pictureTaken && !*pictureTaken && status == 0) {
+        std::fputs("rbu-console: the window closed before the picture was taken\n", stderr);
+        return 1;
+    }
+    return status;
+}

@@ -1,0 +1,105 @@
+// The console's main window, FrmMain: a thin view over the console core. It
+// builds its components from the layout table, forwards every click, double-
+// click, menu command and timer tick to the core's handler of that name, and
+// then shows what the core's display state says changed, and nothing else.
+// The plant's rules, texts and timing all live in the core.
+#pragma once
+
+#include "console.h"
+#include "events.h"
+#include "drawing/outlines.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class QTimer;
+
+namespace rbu::console
+{
+
+class Memo;
+class StatusBar;
+
+// Reads the wall clock and a monotonic clock at the start of a tick. The
+// window takes it as an argument so that tests can run it on a clock of their
+// own.
+using Clock = std::function<ClockReading()>;
+// The local date and time, and the milliseconds since the clock was made.
+Clock systemClock();
+
+class TFrmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmMain(Clock clock = systemClock(), QWidget *parent = nullptr,
+        const QLocale &locale = QLocale::system());
+
+    const ConsoleCore &core() const { return console; }
+    // The locale of the texts the console writes (QWidget's own is Qt's).
+    const QLocale &textLocale() const { return consoleLocale; }
+
+    // Clicks a command panel or menu item by name as the operator would:
+    // nothing happens if it is disabled or hidden. For scripted screenshots
+    // and replays.
+    bool click(QStringView name);
+    // Double-clicks an information memo by name; nothing happens if it is
+    // hidden.
+    bool doubleClick(QStringView name);
+
+    // A notice of the console's own in the status bar's first panel, which
+    // the plant leaves empty; an empty text takes it away.
+    void showNotice(const QString &text);
+
+signals:
+    // Every click and double-click the console takes, before its handler
+    // runs; every tick with the clocks it read, before the tick runs; every
+    // batch of journal lines, once the journal shows them.
+    void clickDelivered(const QString &name);
+    void doubleClickDelivered(const QString &name);
+    void ticking(const rbu::ClockReading &reading);
+    void journalShown(const QStringList &lines);
+
+public slots:
+    // One tick of the process timer.
+    void TimerTimer();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormClose(QCloseEvent *event);
+    void SetCementImage();
+    void SetWaterImage();
+    void SetSandImage();
+    void SetMixerImage();
+    void showOutlines(std::span<const Outline> surfaces);
+    void showOutline(Outline surface);
+
+    void findComponents();
+    void bindEvents();
+    void deliver(Handler handler);
+    void deliverClick(Handler handler, const QString &name);
+    void deliverDoubleClick(Handler handler, const QString &name);
+
+    void showChanges();
+    void showAll();
+    void showComponent(Component component);
+    void showJournal();
+
+    Clock readClock;
+    QLocale consoleLocale;
+    ConsoleCore console;
+    std::array<QWidget *, ComponentCount> shown{}; // every component the core shows, by Component
+    StatusBar *statusPanels = nullptr;
+    Memo *journal = nullptr;
+    QTimer *timer = nullptr;
+    bool closing = false;
+    std::vector<QImage> shownOutlines; // each distinct outline once, shared by the pictures
+};
+
+} // namespace rbu::console
