@@ -4,8 +4,8 @@
 // can. Measured on the real window (offscreen, shown), through the journal
 // memo's own appendLine.
 #include "console.h"
-#include "window/frmmain.h"
 #include "widgets/memo.h"
+#include "window/frmmain.h"
 
 #include <QApplication>
 #include <QFile>

@@ -8,11 +8,11 @@
 #include "windowtest.h"
 
 #include "access/accessibility.h"
-#include "window/layout.h"
 #include "widgets/memo.h"
 #include "widgets/panel.h"
 #include "widgets/shape.h"
 #include "widgets/statusbar.h"
+#include "window/layout.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -6,12 +6,12 @@
 // colour, nothing blended with its neighbours.
 #include "windowtest.h"
 
-#include "window/build.h"
 #include "display.h"
-#include "window/layout.h"
 #include "drawing/outlines.h"
 #include "widgets/panel.h"
 #include "widgets/picture.h"
+#include "window/build.h"
+#include "window/layout.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // One real window on an X server (run under Xvfb): what reaches the screen,
 // read back from the screen. Catches what rendering a widget on demand cannot:
 // a change the window never repaints, a window that never gets exposed.
-#include "widgets/panel.h"
 #include "session/replay.h"
+#include "widgets/panel.h"
 #include "windowtest.h"
 
 #include <QFile>

@@ -4,12 +4,12 @@
 // and motor colours following the plant; the level bars; the status bar.
 #include "windowtest.h"
 
-#include "window/build.h"
-#include "window/layout.h"
 #include "drawing/outlines.h"
 #include "widgets/panel.h"
 #include "widgets/picture.h"
 #include "widgets/statusbar.h"
+#include "window/build.h"
+#include "window/layout.h"
 
 #include <QTest>
 

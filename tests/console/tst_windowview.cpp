@@ -3,8 +3,8 @@
 // journal lines the core hands over into the operational journal.
 #include "windowtest.h"
 
-#include "widgets/memo.h"
 #include "drawing/outlines.h"
+#include "widgets/memo.h"
 #include "widgets/panel.h"
 #include "widgets/picture.h"
 #include "widgets/shape.h"

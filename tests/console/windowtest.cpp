@@ -1,8 +1,8 @@
 #include "windowtest.h"
 
 #include "drawing/colors.h"
-#include "window/layout.h"
 #include "widgets/memo.h"
+#include "window/layout.h"
 
 #include <QAction>
 #include <QMenuBar>

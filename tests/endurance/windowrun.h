@@ -4,8 +4,8 @@
 // the test asks for one.
 #pragma once
 
-#include "window/frmmain.h"
 #include "widgets/memo.h"
+#include "window/frmmain.h"
 
 #include <QTimer>
 

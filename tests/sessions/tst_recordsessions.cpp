@@ -7,11 +7,11 @@
 // the event before. The copy of the journal is the memo's text. A file that
 // stops taking writes leaves the console running, says so in the status bar
 // and takes up the writes again when it can.
-#include "widgets/panel.h"
-#include "session/recorder.h"
-#include "session/replay.h"
 #include "run.h"
 #include "scenario.h"
+#include "session/recorder.h"
+#include "session/replay.h"
+#include "widgets/panel.h"
 #include "widgets/statusbar.h"
 #include "windowtarget.h"
 

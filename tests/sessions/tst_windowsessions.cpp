@@ -6,8 +6,8 @@
 //
 // Also: clicks in fast succession, back to back without a tick between them,
 // leave the console where the same clicks one by one through the core leave it.
-#include "widgets/panel.h"
 #include "run.h"
+#include "widgets/panel.h"
 #include "windowtarget.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 // handler on a clock the session moves.
 #pragma once
 
-#include "window/frmmain.h"
 #include "run.h"
+#include "window/frmmain.h"
 
 #include <array>
 #include <memory>

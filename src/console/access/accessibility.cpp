@@ -1,12 +1,12 @@
 #include "access/accessibility.h"
 
-#include "window/layout.h"
+#include "plantstate.h"
 #include "widgets/memo.h"
 #include "widgets/panel.h"
 #include "widgets/picture.h"
-#include "plantstate.h"
 #include "widgets/shape.h"
 #include "widgets/statusbar.h"
+#include "window/layout.h"
 
 #include <QAccessible>
 #include <QAccessibleObject>

@@ -1,10 +1,10 @@
 #include "session/recorder.h"
 
 #include "events.h"
-#include "window/frmmain.h"
-#include "widgets/panel.h"
 #include "recording.h"
 #include "version.h"
+#include "widgets/panel.h"
+#include "window/frmmain.h"
 
 #include <QMouseEvent>
 

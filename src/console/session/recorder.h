@@ -6,8 +6,8 @@
 // the status bar's first panel.
 #pragma once
 
-#include "session/appendfile.h"
 #include "console.h"
+#include "session/appendfile.h"
 
 #include <QObject>
 #include <QPointer>

@@ -6,8 +6,8 @@
 // the script left.
 #pragma once
 
-#include "window/frmmain.h"
 #include "scenario.h"
+#include "window/frmmain.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "session/appendfile.h"
-#include "window/frmmain.h"
 #include "session/replay.h"
+#include "window/frmmain.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

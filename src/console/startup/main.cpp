@@ -2,14 +2,14 @@
 // Opens the main window and runs until it is closed. The options take
 // pictures of the window (tools/screenshot.sh), and record, copy the journal
 // of, or replay a session (session.h).
-#include "window/build.h"
-#include "startup/firstframe.h"
-#include "window/fonts.h"
-#include "window/frmmain.h"
 #include "session/screenshot.h"
 #include "session/session.h"
+#include "startup/firstframe.h"
 #include "startup/startup.h"
 #include "version.h"
+#include "window/build.h"
+#include "window/fonts.h"
+#include "window/frmmain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -2,12 +2,12 @@
 
 #include "access/accessibility.h"
 #include "drawing/colors.h"
-#include "window/fonts.h"
 #include "widgets/memo.h"
 #include "widgets/panel.h"
 #include "widgets/picture.h"
 #include "widgets/shape.h"
 #include "widgets/statusbar.h"
+#include "window/fonts.h"
 
 #include <QAction>
 #include <QHash>

@@ -1,15 +1,15 @@
 #include "window/frmmain.h"
 
 #include "access/accessibility.h"
-#include "window/build.h"
 #include "drawing/colors.h"
-#include "window/fonts.h"
 #include "widgets/memo.h"
 #include "widgets/panel.h"
 #include "widgets/picture.h"
-#include "window/restoredframe.h"
 #include "widgets/shape.h"
 #include "widgets/statusbar.h"
+#include "window/build.h"
+#include "window/fonts.h"
+#include "window/restoredframe.h"
 
 #include <QAction>
 #include <QCloseEvent>

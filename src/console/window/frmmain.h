@@ -6,8 +6,8 @@
 #pragma once
 
 #include "console.h"
-#include "events.h"
 #include "drawing/outlines.h"
+#include "events.h"
 
 #include <QMainWindow>
 
