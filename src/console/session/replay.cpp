@@ -148,6 +148,7 @@ Replayer::Replayer(
 void Replayer::start()
 {
     isPlaying = true;
+    window->holdOperatorInput(true);
     window->setWindowTitle(replayTitle);
     qApp->installEventFilter(this);
     sinceStart.start();
@@ -226,6 +227,8 @@ void Replayer::finish()
         return;
     isPlaying = false;
     qApp->removeEventFilter(this);
+    if (window)
+        window->holdOperatorInput(false);
     replayClock.goLive();
     if (window && !window->core().closeRequested()) {
         window->setWindowTitle(liveTitle);

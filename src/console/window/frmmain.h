@@ -50,6 +50,12 @@ public:
     // hidden.
     bool doubleClick(QStringView name);
 
+    // While a script plays, presses from the operator's side that do not
+    // come as mouse or key events (a screen reader's action, a remote
+    // client) are held off too; the script's own clicks go through click().
+    void holdOperatorInput(bool held) { operatorHeld = held; }
+    bool operatorInputHeld() const { return operatorHeld; }
+
     // A notice of the console's own in the status bar's first panel, which
     // the plant leaves empty; an empty text takes it away.
     void showNotice(const QString &text);
@@ -99,6 +105,7 @@ private:
     Memo *journal = nullptr;
     QTimer *timer = nullptr;
     bool closing = false;
+    bool operatorHeld = false;
     std::vector<QImage> shownOutlines; // each distinct outline once, shared by the pictures
 };
 
