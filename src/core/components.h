@@ -5,52 +5,58 @@
 //
 //   name          the component's name: the enumerator of Component, the name
 //                 the window, rbu-sim's scripts and the accessibility layer
-//                 use, and the stem of its handler (name##Click,
-//                 name##DblClick on ConsoleCore)
+//                 use
 //   kind          the properties it carries (display.h, namespace carries)
 //   start values  what those properties show when the window first opens
 //                 (display.h, namespace start)
-//   input         None, Click (the handler name##Click), NoCommand (a click
-//                 target that carries no command) or DblClick (the handler
-//                 name##DblClick)
+//   input         None; Click(handler), the ConsoleCore member a click runs;
+//                 NoCommand, a click target that carries no command; or
+//                 DblClick(handler), the member a double-click runs
 //
-// The enum, the names, the start of the display state, the click bindings of
-// the core and the window's event bindings are all made from this list. A new
-// component is one row here and its look (place, size, colours, font) in the
-// window's layout, which refers to it by its enumerator.
+// The row is where a component's handler is bound: ConsoleCore declares one
+// member per handler named here (console.h), and the core's and the window's
+// bindings of names to handlers are made from these rows (events.cpp), so the
+// compiler refuses a row whose handler does not exist. The enum, the names
+// and the start of the display state are made from the list too. The order of
+// the rows is the keyboard's: Tab goes through the components that take a
+// click or a double-click in the order they are listed here.
+//
+// A new component is one row here, its look (place, size, colours, font,
+// caption, hint, what a screen reader takes it for) in the window's layout,
+// which refers to it by its enumerator, and the body of its handler.
 #pragma once
 
 // clang-format off
 #define RBU_FOR_EACH_COMPONENT(X) \
     /* dosing panel */ \
-    X(StartingPanel,           CommandPanel, active(),                    Click) \
+    X(StartingPanel,           CommandPanel, active(),                    Click(StartingPanelClick)) \
     X(StopCyclePanel,          CommandPanel, inactive(),                  NoCommand) \
-    X(StopPanel,               CommandPanel, inactive(),                  Click) \
-    X(MixerBoltInPanel,        CommandPanel, active(),                    Click) \
-    X(MixerBoltOutPanel,       CommandPanel, inactive(),                  Click) \
+    X(StopPanel,               CommandPanel, inactive(),                  Click(StopPanelClick)) \
+    X(MixerBoltInPanel,        CommandPanel, active(),                    Click(MixerBoltInPanelClick)) \
+    X(MixerBoltOutPanel,       CommandPanel, inactive(),                  Click(MixerBoltOutPanelClick)) \
     /* cement terminal; the tare panels are drawn raised but take no click */ \
     /* until their channel first sets them */ \
-    X(CementStartPanel,        CommandPanel, active(),                    Click) \
-    X(CementTaraPanel,         CommandPanel, raisedButDisabled(),         Click) \
-    X(CementStopPanel,         CommandPanel, inactive(),                  Click) \
-    X(CementBoltInPanel,       CommandPanel, active(),                    Click) \
-    X(CementBoltOutPanel,      CommandPanel, inactive(),                  Click) \
+    X(CementStartPanel,        CommandPanel, active(),                    Click(CementStartPanelClick)) \
+    X(CementTaraPanel,         CommandPanel, raisedButDisabled(),         Click(CementTaraPanelClick)) \
+    X(CementStopPanel,         CommandPanel, inactive(),                  Click(CementStopPanelClick)) \
+    X(CementBoltInPanel,       CommandPanel, active(),                    Click(CementBoltInPanelClick)) \
+    X(CementBoltOutPanel,      CommandPanel, inactive(),                  Click(CementBoltOutPanelClick)) \
     /* water and additive terminal */ \
-    X(WaterStartPanel,         CommandPanel, active(),                    Click) \
-    X(WaterTaraPanel,          CommandPanel, raisedButDisabled(),         Click) \
-    X(WaterStopPanel,          CommandPanel, inactive(),                  Click) \
-    X(WaterBoltInPanel,        CommandPanel, active(),                    Click) \
-    X(WaterBoltOutPanel,       CommandPanel, inactive(),                  Click) \
+    X(WaterStartPanel,         CommandPanel, active(),                    Click(WaterStartPanelClick)) \
+    X(WaterTaraPanel,          CommandPanel, raisedButDisabled(),         Click(WaterTaraPanelClick)) \
+    X(WaterStopPanel,          CommandPanel, inactive(),                  Click(WaterStopPanelClick)) \
+    X(WaterBoltInPanel,        CommandPanel, active(),                    Click(WaterBoltInPanelClick)) \
+    X(WaterBoltOutPanel,       CommandPanel, inactive(),                  Click(WaterBoltOutPanelClick)) \
     /* inert terminal */ \
-    X(InertStartPanel,         CommandPanel, active(),                    Click) \
-    X(InertTaraPanel,          CommandPanel, raisedButDisabled(),         Click) \
-    X(InertStopPanel,          CommandPanel, inactive(),                  Click) \
-    X(WeightTrnsprtStartPanel, CommandPanel, active(),                    Click) \
-    X(WeightTrnsprtStopPanel,  CommandPanel, inactive(),                  Click) \
+    X(InertStartPanel,         CommandPanel, active(),                    Click(InertStartPanelClick)) \
+    X(InertTaraPanel,          CommandPanel, raisedButDisabled(),         Click(InertTaraPanelClick)) \
+    X(InertStopPanel,          CommandPanel, inactive(),                  Click(InertStopPanelClick)) \
+    X(WeightTrnsprtStartPanel, CommandPanel, active(),                    Click(WeightTrnsprtStartPanelClick)) \
+    X(WeightTrnsprtStopPanel,  CommandPanel, inactive(),                  Click(WeightTrnsprtStopPanelClick)) \
     /* cement bunkers: bunker 1 is the selected one at start, its readout */ \
     /* pressed in */ \
-    X(CmntBunk1LavelPanel,     LevelReadout, levelReadout(bvLowered),     Click) \
-    X(CmntBunk2LavelPanel,     LevelReadout, levelReadout(bvRaised),      Click) \
+    X(CmntBunk1LavelPanel,     LevelReadout, levelReadout(bvLowered),     Click(CmntBunk1LavelPanelClick)) \
+    X(CmntBunk2LavelPanel,     LevelReadout, levelReadout(bvRaised),      Click(CmntBunk2LavelPanelClick)) \
     X(CementCmpnt1Panel,       LevelBar,     levelBar(77, 2),             None) \
     X(CementCmpnt2Panel,       LevelBar,     levelBar(77, 4),             None) \
     /* readouts; the dose counters never take clicks */ \
@@ -99,15 +105,22 @@
     X(MotorM7Shape,            Shape,        motor(clBtnFace),            None) \
     X(BaseM7Shape,             Shape,        motor(clBtnFace),            None) \
     /* information memos, opened from the menu and closed by a double-click */ \
-    X(RecipeMemo,              Picture,      hidden(),                    DblClick) \
-    X(ParamMemo,               Picture,      hidden(),                    DblClick) \
-    X(ReportMemo,              Picture,      hidden(),                    DblClick)
+    X(RecipeMemo,              Picture,      hidden(),                    DblClick(RecipeMemoDblClick)) \
+    X(ParamMemo,               Picture,      hidden(),                    DblClick(ParamMemoDblClick)) \
+    X(ReportMemo,              Picture,      hidden(),                    DblClick(ReportMemoDblClick))
 
-// The menu bar's commands: no display state, always take a click, each bound
-// to the handler name##Click.
+// The menu bar's commands: no display state, always take a click.
+//
+//   X(name, handler)
 #define RBU_FOR_EACH_MENU_ITEM(X) \
-    X(RecipeItemMenu) \
-    X(ParamItemMenu) \
-    X(ReportItemMenu) \
-    X(ExitItemMenu)
+    X(RecipeItemMenu, RecipeItemMenuClick) \
+    X(ParamItemMenu, ParamItemMenuClick) \
+    X(ReportItemMenu, ReportItemMenuClick) \
+    X(ExitItemMenu, ExitItemMenuClick)
 // clang-format on
+
+// The input column read one way or another: RBU_INPUT(input, prefix) is
+// prefix_None, prefix_NoCommand, prefix_Click(handler) or
+// prefix_DblClick(handler), as the row has it.
+#define RBU_INPUT(input, prefix) RBU_INPUT_EXPAND(prefix##_##input)
+#define RBU_INPUT_EXPAND(x) x

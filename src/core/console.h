@@ -44,41 +44,26 @@ public:
     // One tick of the process timer.
     void TimerTimer(const ClockReading &now);
 
-    // Dispenser terminals.
-    void CementStartPanelClick();
-    void CementTaraPanelClick();
-    void CementStopPanelClick();
-    void CementBoltInPanelClick();
-    void CementBoltOutPanelClick();
-    void WaterStartPanelClick();
-    void WaterTaraPanelClick();
-    void WaterStopPanelClick();
-    void WaterBoltInPanelClick();
-    void WaterBoltOutPanelClick();
-    void InertStartPanelClick();
-    void InertTaraPanelClick();
-    void InertStopPanelClick();
-    void WeightTrnsprtStartPanelClick();
-    void WeightTrnsprtStopPanelClick();
-
-    // Dosing panel.
-    void StartingPanelClick();
-    void StopPanelClick();
-    void MixerBoltInPanelClick();
-    void MixerBoltOutPanelClick();
-
-    // Cement bunker selection.
-    void CmntBunk1LavelPanelClick();
-    void CmntBunk2LavelPanelClick();
-
-    // Menu and information memos.
-    void RecipeItemMenuClick();
-    void ParamItemMenuClick();
-    void ReportItemMenuClick();
-    void ExitItemMenuClick();
-    void RecipeMemoDblClick();
-    void ParamMemoDblClick();
-    void ReportMemoDblClick();
+    // The operator's commands: the click and double-click handlers, one
+    // member for each handler the component list names on a component's row
+    // or a menu command's (components.h); the rows bind them. The dispenser
+    // terminals' are in terminals.cpp, the dosing panel's in dosingpanel.cpp,
+    // the bunker selection's in indicators.cpp, the menu's and the memos' in
+    // console.cpp.
+#define RBU_HANDLER_None
+#define RBU_HANDLER_NoCommand
+#define RBU_HANDLER_Click(handler) void handler();
+#define RBU_HANDLER_DblClick(handler) void handler();
+#define RBU_COMPONENT_HANDLER(name, kind, start, input) RBU_INPUT(input, RBU_HANDLER)
+#define RBU_MENU_ITEM_HANDLER(name, handler) void handler();
+    RBU_FOR_EACH_COMPONENT(RBU_COMPONENT_HANDLER)
+    RBU_FOR_EACH_MENU_ITEM(RBU_MENU_ITEM_HANDLER)
+#undef RBU_MENU_ITEM_HANDLER
+#undef RBU_COMPONENT_HANDLER
+#undef RBU_HANDLER_DblClick
+#undef RBU_HANDLER_Click
+#undef RBU_HANDLER_NoCommand
+#undef RBU_HANDLER_None
 
     PlantState &state() { return s; }
     const PlantState &state() const { return s; }

@@ -179,12 +179,18 @@ struct ListedComponent {
     Input input;
 };
 
+// The input column as a kind of input; the handler is bound in events.cpp.
+#define RBU_INPUT_KIND_None Input::None
+#define RBU_INPUT_KIND_NoCommand Input::NoCommand
+#define RBU_INPUT_KIND_Click(handler) Input::Click
+#define RBU_INPUT_KIND_DblClick(handler) Input::DblClick
+
 constexpr std::array<ListedComponent, ComponentCount> makeComponentList()
 {
     using namespace start;
     return {{
-#define RBU_COMPONENT_ROW(name, kind, startValues, inputKind)                                      \
-    {Component::name, u"" #name, carries::kind, startValues, Input::inputKind},
+#define RBU_COMPONENT_ROW(name, kind, startValues, input)                                          \
+    {Component::name, u"" #name, carries::kind, startValues, RBU_INPUT(input, RBU_INPUT_KIND)},
         RBU_FOR_EACH_COMPONENT(RBU_COMPONENT_ROW)
 #undef RBU_COMPONENT_ROW
     }};
@@ -199,7 +205,7 @@ constexpr bool hasProperty(Component c, Property p) { return (listed(c).properti
 
 // The menu bar's commands, by name.
 inline constexpr std::array menuItemNames{
-#define RBU_MENU_ITEM_NAME(name) QStringView(u"" #name),
+#define RBU_MENU_ITEM_NAME(name, handler) QStringView(u"" #name),
     RBU_FOR_EACH_MENU_ITEM(RBU_MENU_ITEM_NAME)
 #undef RBU_MENU_ITEM_NAME
 };

@@ -11,34 +11,39 @@ namespace rbu
 namespace
 {
 
+// What a click or a double-click aimed at a name runs.
 struct Binding {
     QStringView name;
-    Handler handler;
+    bool target = false; // the name takes this input at all
+    Handler handler = nullptr; // none for a target without a command
 };
 
-// The click and double-click handlers, made from the component list: a
-// component's handler is its name with Click or DblClick after it. The menu
-// items all take clicks.
-#define RBU_CLICK_None(name)
-#define RBU_CLICK_Click(name) Binding{u"" #name, &ConsoleCore::name##Click},
-#define RBU_CLICK_NoCommand(name) Binding{u"" #name, nullptr},
-#define RBU_CLICK_DblClick(name)
-#define RBU_DBLCLICK_None(name)
-#define RBU_DBLCLICK_Click(name)
-#define RBU_DBLCLICK_NoCommand(name)
-#define RBU_DBLCLICK_DblClick(name) Binding{u"" #name, &ConsoleCore::name##DblClick},
-#define RBU_CLICK_BINDING(name, kind, start, input) RBU_CLICK_##input(name)
-#define RBU_DBLCLICK_BINDING(name, kind, start, input) RBU_DBLCLICK_##input(name)
+// The bindings as the component list's rows give them (components.h): a row
+// names the handler its click or double-click runs, and the compiler checks
+// that ConsoleCore has it. A click target without a command (StopCyclePanel)
+// runs nothing; the menu's commands all take clicks.
+#define RBU_CLICK_None false, nullptr
+#define RBU_CLICK_NoCommand true, nullptr
+#define RBU_CLICK_Click(handler) true, &ConsoleCore::handler
+#define RBU_CLICK_DblClick(handler) false, nullptr
+#define RBU_DBLCLICK_None false, nullptr
+#define RBU_DBLCLICK_NoCommand false, nullptr
+#define RBU_DBLCLICK_Click(handler) false, nullptr
+#define RBU_DBLCLICK_DblClick(handler) true, &ConsoleCore::handler
+#define RBU_CLICK_BINDING(name, kind, start, input) Binding{u"" #name, RBU_INPUT(input, RBU_CLICK)},
+#define RBU_DBLCLICK_BINDING(name, kind, start, input)                                             \
+    Binding{u"" #name, RBU_INPUT(input, RBU_DBLCLICK)},
+#define RBU_MENU_BINDING(name, handler) Binding{u"" #name, true, &ConsoleCore::handler},
 
 constexpr std::array clickBindings{
-    RBU_FOR_EACH_COMPONENT(RBU_CLICK_BINDING) RBU_FOR_EACH_MENU_ITEM(RBU_CLICK_Click)};
+    RBU_FOR_EACH_COMPONENT(RBU_CLICK_BINDING) RBU_FOR_EACH_MENU_ITEM(RBU_MENU_BINDING)};
 constexpr std::array doubleClickBindings{RBU_FOR_EACH_COMPONENT(RBU_DBLCLICK_BINDING)};
 
 template <std::size_t N>
 const Binding *find(const std::array<Binding, N> &bindings, QStringView name)
 {
     for (const Binding &b : bindings)
-        if (b.name == name)
+        if (b.target && b.name == name)
             return &b;
     return nullptr;
 }
@@ -79,7 +84,7 @@ std::optional<Handler> clickHandler(QStringView name)
 std::optional<Handler> doubleClickHandler(QStringView name)
 {
     const Binding *b = find(doubleClickBindings, name);
-    if (!b)
+    if (!b || !b->handler)
         return std::nullopt;
     return b->handler;
 }
