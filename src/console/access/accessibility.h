@@ -46,10 +46,12 @@ void describe(QMainWindow &window);
 // frame and a trailing colon left out.
 QString spoken(QStringView caption);
 
-// What a component showed before the view updated it. After the update,
-// announceChanges() tells assistive technology what changed: a new caption,
-// a readout's new value, a motor started or stopped, a level bar's new
-// level, the selected bunker. Qt itself announces enabled and visible.
+// What a component showed before the view updated it, if a client listens.
+// After the update, announceChanges() tells assistive technology what
+// changed: a new caption, a readout's new value, a motor started or stopped,
+// a level bar's new level, the selected bunker. Qt itself announces enabled
+// and visible. Every event goes out through one function (announce.cpp),
+// which sends nothing while no client listens.
 class ShownBefore
 {
 public:
@@ -57,6 +59,7 @@ public:
     void announceChanges(QWidget &widget) const;
 
 private:
+    bool listening = false; // nothing is kept, nor told, while no client listens
     QString caption;
     std::optional<Bevel> bevelInner;
     std::optional<Color> brush;

@@ -36,21 +36,21 @@ void initResources()
     Q_UNUSED(registered);
 }
 
-QImage loadPicture(layout::Picture picture)
+QImage loadPicture(layout::PictureFile picture)
 {
     initResources();
     switch (picture) {
-    case layout::Picture::None:
+    case layout::PictureFile::None:
         break;
-    case layout::Picture::BoltOpen:
+    case layout::PictureFile::BoltOpen:
         return QImage(u":/pictures/BoltOpenPicture.jpg"_s);
-    case layout::Picture::BoltClose:
+    case layout::PictureFile::BoltClose:
         return QImage(u":/pictures/BoltClosePicture.jpg"_s);
-    case layout::Picture::Trnsprt:
+    case layout::PictureFile::Trnsprt:
         return QImage(u":/pictures/TrnsprtPicture.bmp"_s);
-    case layout::Picture::TrnsprtLeft:
+    case layout::PictureFile::TrnsprtLeft:
         return QImage(u":/pictures/TrnsprtLeftPicture.bmp"_s);
-    case layout::Picture::TrnsprtRight:
+    case layout::PictureFile::TrnsprtRight:
         return QImage(u":/pictures/TrnsprtRightPicture.bmp"_s);
     }
     return {};
@@ -113,7 +113,7 @@ private:
     QHash<QString, QWidget *> widgets;
     QHash<QString, layout::Font> fonts; // as resolved: the component's own or its parent's
     // Each picture read once; the controls that show it share the image.
-    QHash<layout::Picture, QImage> pictures;
+    QHash<layout::PictureFile, QImage> pictures;
 };
 
 void Builder::create(const Item &item)
@@ -185,7 +185,7 @@ Panel *Builder::createPanel(const Item &item, QWidget *parent) const
 Picture *Builder::createPicture(const Item &item, QWidget *parent)
 {
     auto *picture = new Picture(parent);
-    if (item.pictureId != layout::Picture::None) {
+    if (item.pictureId != layout::PictureFile::None) {
         auto read = pictures.find(item.pictureId);
         if (read == pictures.end())
             read = pictures.insert(item.pictureId, loadPicture(item.pictureId));
@@ -284,43 +284,13 @@ void Builder::arrangeChildren(QStringView parent, QRect free)
     place(layout::Align::alClient, [&](const Item &) { return free; });
 }
 
-// The order Tab takes through the controls: the dosing panel's commands, the
-// three terminals left to right, each from top to bottom, the two bunker
-// readouts, the information memos and the journal. Disabled and hidden ones
-// are passed over. Only the keyboard focuses a panel: the mouse clicks it
-// without taking the focus from where it is.
-constexpr QStringView keyboardOrder[] = {
-    u"StartingPanel",
-    u"StopPanel",
-    u"MixerBoltInPanel",
-    u"MixerBoltOutPanel",
-    u"CementStartPanel",
-    u"CementTaraPanel",
-    u"CementStopPanel",
-    u"CementBoltInPanel",
-    u"CementBoltOutPanel",
-    u"WaterStartPanel",
-    u"WaterTaraPanel",
-    u"WaterStopPanel",
-    u"WaterBoltInPanel",
-    u"WaterBoltOutPanel",
-    u"InertStartPanel",
-    u"InertTaraPanel",
-    u"InertStopPanel",
-    u"WeightTrnsprtStartPanel",
-    u"WeightTrnsprtStopPanel",
-    u"CmntBunk1LavelPanel",
-    u"CmntBunk2LavelPanel",
-    u"RecipeMemo",
-    u"ParamMemo",
-    u"ReportMemo",
-    u"MemoJournal",
-};
-
+// The order Tab takes through the controls is the layout's. Disabled and
+// hidden ones are passed over. Only the keyboard focuses a panel: the mouse
+// clicks it without taking the focus from where it is.
 void Builder::orderKeyboardFocus()
 {
     QWidget *previous = nullptr;
-    for (const QStringView name : keyboardOrder) {
+    for (const QStringView name : layout::keyboardOrder()) {
         QWidget *w = widgets.value(name.toString());
         Q_ASSERT_X(w, "buildComponents", "every control Tab reaches is laid out");
         if (qobject_cast<Panel *>(w))

@@ -22,7 +22,7 @@ namespace rbu::console
 void buildComponents(QMainWindow &window, QWidget &client);
 
 // The pictures the layout names, from the resources.
-QImage loadPicture(layout::Picture picture);
+QImage loadPicture(layout::PictureFile picture);
 // The window's icon, also the application's.
 QIcon consoleIcon();
 

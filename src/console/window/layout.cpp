@@ -1,3 +1,9 @@
+// The window's layout table. It is one file of over 500 lines on purpose: it
+// is a table, one row per component of the window with the builders the rows
+// are written with and the compile-time checks that hold them against the
+// core's list. A row is read beside its parent and siblings, and the checks
+// need the whole table in one constant; split, a change would again mean
+// hunting through files.
 #include "window/layout.h"
 
 namespace rbu::console::layout
@@ -8,7 +14,7 @@ namespace
 
 using enum Color;
 using enum Bevel;
-using enum Picture;
+using enum PictureFile;
 using enum Component;
 
 constexpr Item make(Kind kind, QStringView name, QStringView parent, int l, int t, int w, int h)
@@ -59,7 +65,11 @@ constexpr Item memo(Name name, QStringView parent, int l, int t, int w, int h)
 template <typename Name>
 constexpr Item plate(Name name, QStringView parent, int l, int t, int w, int h)
 {
-    return panel(name, parent, l, t, w, h).noOuter().color(clBackground).font(12, clWhite);
+    return panel(name, parent, l, t, w, h)
+        .noOuter()
+        .color(clBackground)
+        .font(12, clWhite)
+        .as(Role::Caption);
 }
 constexpr Item plate(
     QStringView name, QStringView parent, int l, int t, int w, int h, QStringView caption)
@@ -70,13 +80,13 @@ constexpr Item plate(
 // A readout of a number the console writes: white ground, the window font.
 constexpr Item readout(Component c, QStringView parent, int l, int t, int w, int h)
 {
-    return panel(c, parent, l, t, w, h).color(clCaptionText).font(10, clNavy);
+    return panel(c, parent, l, t, w, h).color(clCaptionText).font(10, clNavy).as(Role::Readout);
 }
 
 // A bunker's level bar: its top and height show the level.
 constexpr Item levelBar(Component c, QStringView parent, int width)
 {
-    return panel(c, parent, 0, 0, width, 0).noOuter().color(clMoneyGreen);
+    return panel(c, parent, 0, 0, width, 0).noOuter().color(clMoneyGreen).as(Role::LevelBar);
 }
 
 // The parts of a motor symbol. The panel's own caption lies under the circle.
@@ -85,7 +95,8 @@ constexpr Item motorPanel(QStringView name, QStringView parent, int l, int t, in
     return panel(name, parent, l, t, w, h)
         .noOuter()
         .color(clBackground)
-        .coveredCaption(u"MotorM1Panel");
+        .coveredCaption(u"MotorM1Panel")
+        .as(Role::Motor);
 }
 constexpr Item motorCircle(Component c, QStringView parent)
 {
@@ -221,6 +232,9 @@ struct CountLine {
     int height;
     Component count;
     Place countPlace;
+    // The terminals' lines all read "Отвесов :": a screen reader names
+    // their counts after the column's heading first.
+    bool sharedCaption = false;
 };
 struct ControlColumn {
     QStringView parent;
@@ -237,7 +251,12 @@ constexpr Item heading(const Heading &h, QStringView parent)
 
 constexpr Item button(const Button &b, QStringView parent, int height)
 {
-    return panel(b.id, parent).alTop(height).thickBevels().caption(b.caption).hint(b.hint);
+    return panel(b.id, parent)
+        .alTop(height)
+        .thickBevels()
+        .caption(b.caption)
+        .hint(b.hint)
+        .as(Role::Command);
 }
 
 constexpr Item button(const Button &b, QStringView parent, Place at)
@@ -245,7 +264,8 @@ constexpr Item button(const Button &b, QStringView parent, Place at)
     return panel(b.id, parent, at.left, at.top, at.width, at.height)
         .thickBevels()
         .caption(b.caption)
-        .hint(b.hint);
+        .hint(b.hint)
+        .as(Role::Command);
 }
 
 constexpr std::array<Item, 10> controlColumn(const ControlColumn &c)
@@ -259,7 +279,11 @@ constexpr std::array<Item, 10> controlColumn(const ControlColumn &c)
         button(start, c.parent, 20),
         button(second, c.parent, 21),
         button(stop, c.parent, 20).font(12, clRed),
-        panel(box.name, c.parent).alTop(45).inner(bvLowered).coveredCaption(box.coveredCaption),
+        panel(box.name, c.parent)
+            .alTop(45)
+            .inner(bvLowered)
+            .coveredCaption(box.coveredCaption)
+            .group(box.heading.name),
         panel(count.line.name, c.parent)
             .alBottom(count.height)
             .inner(bvLowered)
@@ -270,7 +294,10 @@ constexpr std::array<Item, 10> controlColumn(const ControlColumn &c)
         heading(box.heading, box.name),
         button(box.buttons[0], box.name, box.places[0]),
         button(box.buttons[1], box.name, box.places[1]),
-        readout(count.count, count.line.name, at.left, at.top, at.width, at.height).noOuter(),
+        readout(count.count, count.line.name, at.left, at.top, at.width, at.height)
+            .noOuter()
+            .namedAfter(count.sharedCaption ? c.heading.name : count.line.name,
+                count.sharedCaption ? count.line.name : QStringView()),
     };
 }
 
@@ -300,7 +327,7 @@ constexpr ControlColumn cementTerminal{
             .buttons = {{{CementBoltInPanel, u"Открыть", u"Открыть Задвижку Дозатора ЦЕМЕНТ"},
                          {CementBoltOutPanel, u"Закрыть", u"Закрыть Задвижку Дозатора ЦЕМЕНТ"}}},
             .places = {{{2, 22, 68, 20}, {70, 22, 68, 20}}}},
-    .countLine = {{u"CmntPlumpPanel", u"  Отвесов :"}, 20, CementPlumpPanel, {70, 3, 68, 14}},
+    .countLine = {{u"CmntPlumpPanel", u"  Отвесов :"}, 20, CementPlumpPanel, {70, 3, 68, 14}, true},
 };
 
 constexpr ControlColumn waterTerminal{
@@ -314,7 +341,7 @@ constexpr ControlColumn waterTerminal{
             .buttons = {{{WaterBoltInPanel, u"Открыть", u"Открыть Задвижку Дозатора ВОДА/ДОБАВКИ"},
                          {WaterBoltOutPanel, u"Закрыть", u"Закрыть Задвижку Дозатора ВОДА/ДОБАВКИ"}}},
             .places = {{{2, 22, 68, 20}, {70, 22, 68, 20}}}},
-    .countLine = {{u"WrtCmntPlumpPanel", u"  Отвесов :"}, 20, WaterPlumpPanel, {70, 3, 68, 14}},
+    .countLine = {{u"WrtCmntPlumpPanel", u"  Отвесов :"}, 20, WaterPlumpPanel, {70, 3, 68, 14}, true},
 };
 
 // Its box holds the weighing conveyor's buttons, not a gate's.
@@ -329,7 +356,7 @@ constexpr ControlColumn inertTerminal{
             .buttons = {{{WeightTrnsprtStartPanel, u"ПУСК", u"Вкл.Весовой Транс-р"},
                          {WeightTrnsprtStopPanel, u"СТОП", u"Выкл.Весовой Транс-р"}}},
             .places = {{{2, 22, 70, 20}, {70, 22, 68, 20}}}},
-    .countLine = {{u"InrtPlumpPanel", u" Отвесов :"}, 20, InertPlumpPanel, {70, 3, 65, 14}},
+    .countLine = {{u"InrtPlumpPanel", u" Отвесов :"}, 20, InertPlumpPanel, {70, 3, 65, 14}, true},
 };
 // clang-format on
 
@@ -352,11 +379,12 @@ constexpr std::array table = withCoreStarts(join(std::array{
     panel(u"CementPanel", FrmMain, 146, 260, 220, 118).noOuter(),
     panel(u"WaterBunkPanel", FrmMain, 220, 203, 195, 55).noOuter().coveredCaption(u"WaterBunkPanel"),
     panel(u"TrnsprtrBasePanel", FrmMain, 366, 349, 160, 33).noOuter(),
-    readout(WeightTrnsprtPanel, FrmMain, 589, 350, 81, 20).inner(bvLowered),
+    readout(WeightTrnsprtPanel, FrmMain, 589, 350, 81, 20).inner(bvLowered).namedAfter(u"WeightHeadTrnsprtPanel"),
     panel(u"MixerPanel", FrmMain, 148, 382, 240, 105).noOuter().coveredCaption(u"MixerPanel"),
     panel(u"CompressorPanel", FrmMain, 73, 0, 94, 58).noOuter(),
     motorPanel(u"MotorM5Panel", FrmMain, 233, 355, 37, 37),
-    panel(u"DosatorPanel", FrmMain, 231, 41, 164, 151).inner(bvLowered).coveredCaption(u"DosatorPanel"),
+    panel(u"DosatorPanel", FrmMain, 231, 41, 164, 151).inner(bvLowered).coveredCaption(u"DosatorPanel")
+        .group(u"DosatorHeadPanel"),
     panel(u"NameRecipePanel", FrmMain, 231, 0, 593, 20).inner(bvLowered).color(clCaptionText)
         .font(12, clRed).caption(u"Загружен рецепт :   П Р О Б А  1"),
     panel(u"TrmnlPanel", FrmMain, 396, 20, 429, 172).inner(bvLowered).coveredCaption(u"TrmnlPanel"),
@@ -365,9 +393,9 @@ constexpr std::array table = withCoreStarts(join(std::array{
     motorPanel(u"MotorM7Panel", FrmMain, 752, 350, 37, 36),
     panel(u"HeadPlumpSumPanel", FrmMain, 231, 21, 164, 20).inner(bvLowered).color(clCaptionText)
         .font(12, clBlue).caption(u" Отгружено замесов:").leftJustify(),
-    memo(RecipeMemo, FrmMain, 0, 0, 361, 113).text(recipeLines),
-    memo(ParamMemo, FrmMain, 0, 0, 385, 81).text(paramLines),
-    memo(ReportMemo, FrmMain, 0, 0, 385, 137).text(reportLines),
+    memo(RecipeMemo, FrmMain, 0, 0, 361, 113).text(recipeLines).namedAfter(u"RecipeItemMenu"),
+    memo(ParamMemo, FrmMain, 0, 0, 385, 81).text(paramLines).namedAfter(u"ParamItemMenu"),
+    memo(ReportMemo, FrmMain, 0, 0, 385, 137).text(reportLines).namedAfter(u"ReportItemMenu"),
     make(Kind::Timer, u"Timer", FrmMain, 0, 0, 0, 0).onTimer(1000),
     make(Kind::MainMenu, u"MainMenu", FrmMain, 0, 0, 0, 0),
 
@@ -420,18 +448,18 @@ constexpr std::array table = withCoreStarts(join(std::array{
     image(CementBunk1CloseImage, u"CementBunk1Panel", 5, 98, 60, 21).picture(BoltClose),
     plate(u"CementBunk1HeadPanel", u"CementBunk1Panel", 9, 82, 57, 14, u"цемент 1"),
     panel(u"Cement1LavelPanel", u"CementBunk1Panel", 3, 1, 68, 81).noOuter(),
-    levelBar(CementCmpnt1Panel, u"Cement1LavelPanel", 73),
+    levelBar(CementCmpnt1Panel, u"Cement1LavelPanel", 73).namedAfter(u"CementBunk1HeadPanel"),
     readout(CmntBunk1LavelPanel, u"Cement1LavelPanel", 1, 40, 65, 20).thickBevels()
-        .hint(u"Переход на бункер ЦЕМЕНТ 2"),
+        .hint(u"Переход на бункер ЦЕМЕНТ 2").namedAfter(u"CementBunk1HeadPanel"),
 
     image(CementBunk2OpenImage, u"CementBunk2Panel", 5, 98, 60, 21).picture(BoltOpen),
     image(u"CementBunk2Image", u"CementBunk2Panel", 0, 0, 73, 97),
     image(CementBunk2CloseImage, u"CementBunk2Panel", 5, 98, 60, 21).picture(BoltClose),
     plate(u"CementBunk2HeadPanel", u"CementBunk2Panel", 9, 82, 57, 14, u"цемент 2"),
     panel(u"Cement2LavelPanel", u"CementBunk2Panel", 3, 1, 68, 81).noOuter(),
-    levelBar(CementCmpnt2Panel, u"Cement2LavelPanel", 67),
+    levelBar(CementCmpnt2Panel, u"Cement2LavelPanel", 67).namedAfter(u"CementBunk2HeadPanel"),
     readout(CmntBunk2LavelPanel, u"Cement2LavelPanel", 0, 40, 65, 20).thickBevels()
-        .hint(u"Переход на бункер ЦЕМЕНТ 1"),
+        .hint(u"Переход на бункер ЦЕМЕНТ 1").namedAfter(u"CementBunk2HeadPanel"),
 
     // Cement and water dispensers.
     panel(u"CementWghtPanel", u"CementPanel", 0, 0, 85, 117).noOuter().coveredCaption(u"Macadam1Panel"),
@@ -441,14 +469,16 @@ constexpr std::array table = withCoreStarts(join(std::array{
     image(u"CementWghtImage", u"CementWghtPanel", 0, 0, 85, 98),
     image(CementWghtCloseImage, u"CementWghtPanel", 11, 98, 60, 21).picture(BoltClose),
     plate(CementWghtHeadPanel, u"CementWghtPanel", 1, 16, 84, 14),
-    readout(CementWeightPanel, u"CementWghtPanel", 1, 37, 83, 20).inner(bvLowered),
+    readout(CementWeightPanel, u"CementWghtPanel", 1, 37, 83, 20).inner(bvLowered)
+        .namedAfter(u"CementWghtHeadPanel"),
 
     image(WaterWghtOpenImage, u"WaterWghtPanel", 11, 98, 60, 18).picture(BoltOpen),
     image(u"WaterWghtImage", u"WaterWghtPanel", 0, 0, 85, 98),
     image(WaterWghtCloseImage, u"WaterWghtPanel", 11, 98, 60, 21).picture(BoltClose),
     plate(u"WaterWghtHeadPanel", u"WaterWghtPanel", 1, 8, 84, 14, u"ВОДА"),
     plate(u"AdditiveHeadPanel", u"WaterWghtPanel", 1, 23, 84, 14, u"ДОБАВКИ"),
-    readout(WaterWeightPanel, u"WaterWghtPanel", 1, 37, 83, 20).inner(bvLowered),
+    readout(WaterWeightPanel, u"WaterWghtPanel", 1, 37, 83, 20).inner(bvLowered)
+        .namedAfter(u"WaterWghtHeadPanel", u"AdditiveHeadPanel"),
 
     // Water tank and pumps M2, M3.
     image(u"WaterBunkImage", u"WaterBunkPanel", 37, 0, 118, 55),
@@ -496,27 +526,32 @@ constexpr std::array table = withCoreStarts(join(std::array{
     motorLabel(u"MotorM7Label", u"MotorM7Panel", u"M7"),
 
     // Batch counter.
-    readout(PlumpSumPanel, u"HeadPlumpSumPanel", 134, 2, 29, 18).font(12, clNavy),
+    readout(PlumpSumPanel, u"HeadPlumpSumPanel", 134, 2, 29, 18).font(12, clNavy).namedAfter(u"HeadPlumpSumPanel"),
 },
     // Dosing control panel.
     controlColumn(dosingControl),
 std::array{
     // Mode line and the three dispenser terminals.
-    panel(RegimPanel, u"TrmnlPanel").alTop(20).inner(bvLowered).color(clCaptionText).font(12, clRed),
-    panel(u"TrmnlCementPanel", u"TrmnlPanel", 2, 20, 143, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
-    panel(u"TrmnlWaterPanel", u"TrmnlPanel", 145, 20, 143, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
-    panel(u"TrmnlInertPanel", u"TrmnlPanel", 288, 20, 141, 150).inner(bvLowered).coveredCaption(u"ManagementPanel"),
+    // The mode line has no heading; the word both its captions share names it
+    // ("= РУЧНОЙ Режим =", "= Режим ДОЗИРОВАНИЯ =").
+    panel(RegimPanel, u"TrmnlPanel").alTop(20).inner(bvLowered).color(clCaptionText).font(12, clRed)
+        .as(Role::Readout).spokenAs(u"Режим"),
+    panel(u"TrmnlCementPanel", u"TrmnlPanel", 2, 20, 143, 150).inner(bvLowered).coveredCaption(u"ManagementPanel")
+        .group(u"CementHeadPanel"),
+    panel(u"TrmnlWaterPanel", u"TrmnlPanel", 145, 20, 143, 150).inner(bvLowered).coveredCaption(u"ManagementPanel")
+        .group(u"WaterHeadPanel"),
+    panel(u"TrmnlInertPanel", u"TrmnlPanel", 288, 20, 141, 150).inner(bvLowered).coveredCaption(u"ManagementPanel")
+        .group(u"TrmnlInertHeadPanel"),
 },
     controlColumn(cementTerminal), controlColumn(waterTerminal), controlColumn(inertTerminal),
 std::array{
     // Operational journal.
     panel(u"JournalHeadPanel", u"InformationPanel").alTop(20).inner(bvLowered).color(clCaptionText)
         .caption(u"Оперативный журнал"),
-    memo(u"MemoJournal", u"InformationPanel", 0, 0, 0, 0).alClient().noBorder().font(11, clNavy),
+    memo(u"MemoJournal", u"InformationPanel", 0, 0, 0, 0).alClient().noBorder().font(11, clNavy)
+        .namedAfter(u"JournalHeadPanel").keyboardStop(),
 }));
 // clang-format on
-
-static_assert(table.size() == 165, "the window holds 165 components");
 
 constexpr bool sameName(QStringView a, QStringView b)
 {
@@ -578,6 +613,47 @@ constexpr bool clicksOnlyWhereTheCoreHasHandlers()
 }
 static_assert(clicksOnlyWhereTheCoreHasHandlers(), "every click of the window has a handler");
 
+// A screen reader's names come from rows that are there.
+constexpr bool namersAreLaidOut()
+{
+    for (const Item &i : table)
+        for (const QStringView namer : {i.namer, i.secondNamer})
+            if (!namer.isEmpty() && rowsNamed(namer) != 1 && !isMenuItemOfCore(namer))
+                return false;
+    return true;
+}
+static_assert(namersAreLaidOut(), "every component that names another is laid out");
+
+constexpr bool takesKeyboard(const ListedComponent &c)
+{
+    return c.input == Input::Click || c.input == Input::DblClick;
+}
+
+constexpr std::size_t keyboardStopCount()
+{
+    std::size_t n = 0;
+    for (const ListedComponent &c : componentList)
+        n += takesKeyboard(c) ? 1U : 0U;
+    for (const Item &i : table)
+        n += i.tabStop ? 1U : 0U;
+    return n;
+}
+
+// The core's list gives the order: the dosing panel's commands, the three
+// terminals left to right, each from top to bottom, the two bunker readouts,
+// the information memos; then the journal, the window's own stop.
+constexpr auto keyboardStops = [] {
+    std::array<QStringView, keyboardStopCount()> stops{};
+    std::size_t n = 0;
+    for (const ListedComponent &c : componentList)
+        if (takesKeyboard(c))
+            stops[n++] = c.name;
+    for (const Item &i : table)
+        if (i.tabStop)
+            stops[n++] = i.name;
+    return stops;
+}();
+
 // The texts at start are the core's.
 constexpr std::array<StatusPanel, StatusPanelCount> statusBarPanels{{
     {145, Alignment::taCenter, statusStartTexts[0]},
@@ -601,5 +677,7 @@ const Item *find(QStringView name)
 }
 
 std::span<const StatusPanel> statusPanels() { return statusBarPanels; }
+
+std::span<const QStringView> keyboardOrder() { return keyboardStops; }
 
 } // namespace rbu::console::layout

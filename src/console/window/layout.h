@@ -1,6 +1,7 @@
 // The main window's layout as data: every component of FrmMain with its kind,
 // parent, place and size (or alignment), caption, hint, colours, font, bevels,
-// initial enabled and visible state, picture and bound event. Within one
+// initial enabled and visible state, picture, bound event, what a screen
+// reader takes it for and which headings name it there. Within one
 // parent the components are listed bottom first, the way they stack. The
 // window is built from this table alone (build.h) and finds its components by
 // name; nothing here knows how a component is drawn or what a click does.
@@ -50,7 +51,9 @@ constexpr bool isGraphic(Kind k)
 enum class Align : std::uint8_t { alNone, alTop, alBottom, alClient };
 enum class Alignment : std::uint8_t { taCenter, taLeftJustify };
 enum class ShapeType : std::uint8_t { stRectangle, stCircle };
-enum class Picture : std::uint8_t {
+// Which of the pictures shipped with the console (assets/pictures.qrc) an
+// image shows; the widget that shows it is a Picture (widgets/picture.h).
+enum class PictureFile : std::uint8_t {
     None, // an outline surface, drawn at start-up, or nothing
     BoltOpen,
     BoltClose,
@@ -59,6 +62,17 @@ enum class Picture : std::uint8_t {
     TrnsprtRight,
 };
 enum class Event : std::uint8_t { None, Click, DblClick, Timer };
+
+// What a screen reader takes a panel for (access/).
+enum class Role : std::uint8_t {
+    Container, // holds other components; its own caption, if any, never shows
+    Caption, // a name plate or heading: a panel that shows a caption is one
+    Command, // a command panel: a button
+    Readout, // a number or mode the console writes; the bunker readouts also take clicks
+    LevelBar, // a bunker's level bar
+    Motor, // a motor symbol: circle, base and number
+    Group, // a terminal, the dosing panel or a gate panel: commands under a heading
+};
 
 struct Font {
     int pixels = 10; // character height; every font of the window is bold
@@ -93,7 +107,7 @@ struct Item {
     std::optional<Font> fontSpec; // none: the parent's font
     bool enabled = true;
     bool visible = true;
-    Picture pictureId = Picture::None;
+    PictureFile pictureId = PictureFile::None;
     ShapeType shapeType = ShapeType::stRectangle;
     Color penColor = Color::clRed;
     Color brushColor = Color::clWhite;
@@ -103,6 +117,15 @@ struct Item {
     std::optional<Component> component; // one of the core's, if it is
     int tag = 0;
     int interval = 0;
+    Role role = Role::Container;
+    // For a screen reader: the components whose captions (or, for a memo,
+    // the menu command whose caption and hint) name this one, the second
+    // after a comma where the first alone is shared or split over two plates;
+    // or a name of its own where no caption says it.
+    QStringView namer;
+    QStringView secondNamer;
+    QStringView ownName;
+    bool tabStop = false; // the keyboard stops here though the core has no row for it
 
 private:
     // Defined ahead of the setters that use it: clang will not evaluate a
@@ -118,16 +141,35 @@ public:
     constexpr Item alTop(int h) const { return aligned(Align::alTop, h); }
     constexpr Item alBottom(int h) const { return aligned(Align::alBottom, h); }
     constexpr Item alClient() const { return aligned(Align::alClient, 0); }
-    constexpr Item caption(QStringView text) const { return with(&Item::captionText, text); }
+    // A caption makes a plain container a caption for a screen reader.
+    constexpr Item caption(QStringView text) const
+    {
+        Item i = with(&Item::captionText, text);
+        if (i.role == Role::Container)
+            i.role = Role::Caption;
+        return i;
+    }
     // A container's caption that its children cover completely. It is kept,
     // but not drawn: with a substitute font a letter could peep out at the
     // edge of a motor's circle.
     constexpr Item coveredCaption(QStringView text) const
     {
-        Item i = caption(text);
+        Item i = with(&Item::captionText, text);
         i.captionCovered = true;
         return i;
     }
+    constexpr Item as(Role r) const { return with(&Item::role, r); }
+    // Named for a screen reader after the caption of another row, or two.
+    constexpr Item namedAfter(QStringView first, QStringView second = {}) const
+    {
+        Item i = with(&Item::namer, first);
+        i.secondNamer = second;
+        return i;
+    }
+    constexpr Item spokenAs(QStringView own) const { return with(&Item::ownName, own); }
+    // A group of commands named after its heading.
+    constexpr Item group(QStringView heading) const { return as(Role::Group).namedAfter(heading); }
+    constexpr Item keyboardStop() const { return with(&Item::tabStop, true); }
     constexpr Item hint(QStringView text) const { return with(&Item::hintText, text); }
     constexpr Item noOuter() const { return with(&Item::bevelOuter, Bevel::bvNone); }
     constexpr Item inner(Bevel b) const { return with(&Item::bevelInner, b); }
@@ -141,7 +183,7 @@ public:
     }
     constexpr Item disabled() const { return with(&Item::enabled, false); }
     constexpr Item hidden() const { return with(&Item::visible, false); }
-    constexpr Item picture(Picture p) const { return with(&Item::pictureId, p); }
+    constexpr Item picture(PictureFile p) const { return with(&Item::pictureId, p); }
     constexpr Item circle() const { return with(&Item::shapeType, ShapeType::stCircle); }
     constexpr Item pen(Color c) const { return with(&Item::penColor, c); }
     constexpr Item brush(Color c) const { return with(&Item::brushColor, c); }
@@ -193,5 +235,9 @@ std::span<const Item> components();
 const Item *find(QStringView name);
 // The six panels of the status bar.
 std::span<const StatusPanel> statusPanels();
+// The order Tab goes through the controls: the core's components that take a
+// click or a double-click, in the order of the core's list, then the window's
+// own keyboard stops in the order of the table.
+std::span<const QStringView> keyboardOrder();
 
 } // namespace rbu::console::layout
