@@ -11,6 +11,7 @@ import subprocess
 import sys
 import time
 import unittest
+from pathlib import Path
 
 import pyatspi
 from gi.repository import GLib
@@ -33,6 +34,13 @@ COMMANDS = {
 }
 ACTIVE_AT_START = {"ОБЩИЙ ПУСК", "ПУСК", "Открыть"}
 JOURNAL = "Оперативный журнал"
+
+
+def command_panels_listed():
+    """The command panels in the core's component list, the one that carries
+    no command (the stop of the current batch) included."""
+    components = Path(__file__).resolve().parents[2] / "src" / "core" / "components.h"
+    return len(re.findall(r"X\(\w+,\s*CommandPanel,", components.read_text(encoding="utf-8")))
 
 
 def is_enabled(accessible):
@@ -162,7 +170,7 @@ class ConsoleFromOutside(unittest.TestCase):
                     f"{cc.name(button)!r} of {group_name!r}",
                 )
                 found += 1
-        self.assertEqual(found, 20)  # 19 commands and the stop of the current batch
+        self.assertEqual(found, command_panels_listed())  # the stop of the current batch too
         for bunker in ("цемент 1", "цемент 2"):
             readout = self.console.find(
                 lambda a, b=bunker: cc.role(a) == pyatspi.ROLE_PUSH_BUTTON and cc.name(a) == b, bunker

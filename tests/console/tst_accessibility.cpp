@@ -309,8 +309,12 @@ void Accessibility::commandPanelsAreButtons()
             QAccessibleActionInterface::pressAction()));
         ++buttons;
     }
-    // Five on each terminal, the common start and stop, the mixer gate's pair.
-    QCOMPARE(buttons, 19);
+    // Every command panel of the core's list that carries a command: five on
+    // each terminal, the common start and stop, the mixer gate's pair.
+    const auto commands = std::ranges::count_if(componentList, [](const ListedComponent &c) {
+        return c.properties == carries::CommandPanel && c.input == Input::Click;
+    });
+    QCOMPARE(buttons, int(commands));
 }
 
 // The common start makes the common stop active and the start panels
@@ -721,10 +725,13 @@ void Accessibility::tabGoesThroughControlsInReadingOrder()
 {
     QVERIFY(showActive());
     QCOMPARE(focused(), u"ClientScrollArea"_s);
-    const QStringList order{u"StartingPanel"_s, u"MixerBoltInPanel"_s, u"CementStartPanel"_s,
-        u"CementBoltInPanel"_s, u"WaterStartPanel"_s, u"WaterBoltInPanel"_s, u"InertStartPanel"_s,
-        u"WeightTrnsprtStartPanel"_s, u"CmntBunk1LavelPanel"_s, u"CmntBunk2LavelPanel"_s,
-        u"MemoJournal"_s, u"StartingPanel"_s};
+    // The layout's keyboard order, passing over what is inactive at start,
+    // and round again.
+    QStringList order;
+    for (const QStringView name : layout::keyboardOrder())
+        if (const layout::Item *item = layout::find(name); item->enabled && item->visible)
+            order.append(name.toString());
+    order.append(order.first());
     QStringList forward;
     for (qsizetype i = 0; i < order.size(); ++i) {
         key(Qt::Key_Tab);

@@ -10,6 +10,7 @@
 #include "widgets/picture.h"
 #include "widgets/shape.h"
 #include "widgets/statusbar.h"
+#include "window/layout.h"
 
 #include <QAction>
 #include <QLabel>
@@ -501,8 +502,8 @@ private:
         "component", "stackingOrder", "panelLook", "captionFits", "motorColoursAtStart"};
 };
 
-// 165 components: the widgets of the table above, the status bar, the timer,
-// the menu bar and its four commands.
+// Every row of the layout: the widgets of the table above, the status bar,
+// the timer, the menu bar and its four commands.
 void WindowLayout::everyComponentIsThere()
 {
     QSet<QString> names;
@@ -514,7 +515,7 @@ void WindowLayout::everyComponentIsThere()
     for (const char16_t *item :
         {u"RecipeItemMenu", u"ParamItemMenu", u"ReportItemMenu", u"ExitItemMenu"})
         names.insert(text(item));
-    QCOMPARE(names.size(), 165);
+    QCOMPARE(names.size(), qsizetype(layout::components().size()));
     for (const QString &name : names)
         QVERIFY2(fixture->window().findChild<QObject *>(name), qPrintable(name));
     QVERIFY(fixture->find<QStatusBar>(u"StatusBar"_s));

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -16,29 +17,22 @@ constexpr qint64 DayMs = 24 * HourMs;
 constexpr qint64 TimerMs = 1000;
 
 // The commands of the control panel: the dosing panel and the three
-// terminals, StopCyclePanel (never clickable) included.
-constexpr std::array<Component, 20> commandPanels{
-    Component::StartingPanel,
-    Component::StopCyclePanel,
-    Component::StopPanel,
-    Component::MixerBoltInPanel,
-    Component::MixerBoltOutPanel,
-    Component::CementStartPanel,
-    Component::CementTaraPanel,
-    Component::CementStopPanel,
-    Component::CementBoltInPanel,
-    Component::CementBoltOutPanel,
-    Component::WaterStartPanel,
-    Component::WaterTaraPanel,
-    Component::WaterStopPanel,
-    Component::WaterBoltInPanel,
-    Component::WaterBoltOutPanel,
-    Component::InertStartPanel,
-    Component::InertTaraPanel,
-    Component::InertStopPanel,
-    Component::WeightTrnsprtStartPanel,
-    Component::WeightTrnsprtStopPanel,
-};
+// terminals, StopCyclePanel (never clickable) included, in the order of the
+// core's list.
+constexpr bool isCommandPanel(const ListedComponent &c)
+{
+    return c.properties == carries::CommandPanel;
+}
+constexpr auto commandPanels = [] {
+    constexpr auto count = static_cast<std::size_t>(
+        std::count_if(componentList.begin(), componentList.end(), isCommandPanel));
+    std::array<Component, count> panels{};
+    std::size_t n = 0;
+    for (const ListedComponent &c : componentList)
+        if (isCommandPanel(c))
+            panels[n++] = c.id;
+    return panels;
+}();
 
 constexpr std::array<Component, 3> memos{
     Component::RecipeMemo, Component::ParamMemo, Component::ReportMemo};
