@@ -72,22 +72,22 @@
     X(RegimPanel,              Readout,      readout(u"УСТАНОВКА ПРОГРАММЫ.  ЖДИТЕ."), None) \
     /* gate pictures; bunker 1 feeds the dispenser at start, so its gate */ \
     /* is shown open */ \
-    X(CementBunk1OpenImage,    Picture,      shown(),                     None) \
-    X(CementBunk1CloseImage,   Picture,      hidden(),                    None) \
-    X(CementBunk2OpenImage,    Picture,      hidden(),                    None) \
-    X(CementBunk2CloseImage,   Picture,      shown(),                     None) \
-    X(CementWghtOpenImage,     Picture,      hidden(),                    None) \
-    X(CementWghtCloseImage,    Picture,      shown(),                     None) \
-    X(WaterWghtOpenImage,      Picture,      hidden(),                    None) \
-    X(WaterWghtCloseImage,     Picture,      shown(),                     None) \
-    X(Macadam1OpenImage,       Picture,      hidden(),                    None) \
-    X(Macadam1CloseImage,      Picture,      shown(),                     None) \
-    X(Macadam2OpenImage,       Picture,      hidden(),                    None) \
-    X(Macadam2CloseImage,      Picture,      shown(),                     None) \
-    X(SandOpenImage,           Picture,      hidden(),                    None) \
-    X(SandCloseImage,          Picture,      shown(),                     None) \
-    X(MixerOpenImage,          Picture,      hidden(),                    None) \
-    X(MixerCloseImage,         Picture,      shown(),                     None) \
+    X(CementBunk1OpenImage,    Showable,     shown(),                     None) \
+    X(CementBunk1CloseImage,   Showable,     hidden(),                    None) \
+    X(CementBunk2OpenImage,    Showable,     hidden(),                    None) \
+    X(CementBunk2CloseImage,   Showable,     shown(),                     None) \
+    X(CementWghtOpenImage,     Showable,     hidden(),                    None) \
+    X(CementWghtCloseImage,    Showable,     shown(),                     None) \
+    X(WaterWghtOpenImage,      Showable,     hidden(),                    None) \
+    X(WaterWghtCloseImage,     Showable,     shown(),                     None) \
+    X(Macadam1OpenImage,       Showable,     hidden(),                    None) \
+    X(Macadam1CloseImage,      Showable,     shown(),                     None) \
+    X(Macadam2OpenImage,       Showable,     hidden(),                    None) \
+    X(Macadam2CloseImage,      Showable,     shown(),                     None) \
+    X(SandOpenImage,           Showable,     hidden(),                    None) \
+    X(SandCloseImage,          Showable,     shown(),                     None) \
+    X(MixerOpenImage,          Showable,     hidden(),                    None) \
+    X(MixerCloseImage,         Showable,     shown(),                     None) \
     /* motor symbols: M4 (compressor) and M5 (mixer) always show running; */ \
     /* the others get their colour from the first refresh at start-up */ \
     X(MotorM1Shape,            Shape,        motor(clBtnFace),            None) \
@@ -105,9 +105,9 @@
     X(MotorM7Shape,            Shape,        motor(clBtnFace),            None) \
     X(BaseM7Shape,             Shape,        motor(clBtnFace),            None) \
     /* information memos, opened from the menu and closed by a double-click */ \
-    X(RecipeMemo,              Picture,      hidden(),                    DblClick(RecipeMemoDblClick)) \
-    X(ParamMemo,               Picture,      hidden(),                    DblClick(ParamMemoDblClick)) \
-    X(ReportMemo,              Picture,      hidden(),                    DblClick(ReportMemoDblClick))
+    X(RecipeMemo,              Showable,     hidden(),                    DblClick(RecipeMemoDblClick)) \
+    X(ParamMemo,               Showable,     hidden(),                    DblClick(ParamMemoDblClick)) \
+    X(ReportMemo,              Showable,     hidden(),                    DblClick(ReportMemoDblClick))
 
 // The menu bar's commands: no display state, always take a click.
 //

@@ -76,7 +76,8 @@ inline constexpr PropertySet LevelBar = bit(Top) | bit(Height);
 inline constexpr PropertySet Readout = bit(Caption);
 inline constexpr PropertySet CountReadout = bit(Caption) | bit(Enabled);
 inline constexpr PropertySet HeadPlate = bit(Caption) | bit(Color) | bit(FontColor);
-inline constexpr PropertySet Picture = bit(Visible);
+inline constexpr PropertySet Showable
+    = bit(Visible); // shown or hidden: the gate pictures, the memos
 inline constexpr PropertySet Shape = bit(BrushColor);
 } // namespace carries
 

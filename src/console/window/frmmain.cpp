@@ -131,7 +131,7 @@ void TFrmMain::findComponents()
     // The layout holds every component of the core's (checked when it is
     // compiled).
     for (std::size_t i = 0; i < ComponentCount; ++i)
-        shown[i] = findChild<QWidget *>(componentName(static_cast<Component>(i)));
+        componentWidgets[i] = findChild<QWidget *>(componentName(static_cast<Component>(i)));
     statusPanels = findChild<StatusBar *>(u"StatusBar"_s);
     journal = findChild<Memo *>(u"MemoJournal"_s);
     timer = findChild<QTimer *>(u"Timer"_s);
@@ -267,7 +267,7 @@ void TFrmMain::showAll()
 void TFrmMain::showComponent(Component component)
 {
     const ComponentState &state = console.display()[component];
-    QWidget *widget = shown[static_cast<std::size_t>(component)];
+    QWidget *widget = componentWidgets[static_cast<std::size_t>(component)];
     const accessibility::ShownBefore before(*widget);
     const auto has = [component](Property p) { return hasProperty(component, p); };
     if (auto *panel = qobject_cast<Panel *>(widget)) {

@@ -100,7 +100,8 @@ private:
     Clock readClock;
     QLocale consoleLocale;
     ConsoleCore console;
-    std::array<QWidget *, ComponentCount> shown{}; // every component the core shows, by Component
+    // The widget of every component of the core's, by Component.
+    std::array<QWidget *, ComponentCount> componentWidgets{};
     StatusBar *statusPanels = nullptr;
     Memo *journal = nullptr;
     QTimer *timer = nullptr;
