@@ -5,6 +5,9 @@
 // and values that follow the core; and the tree from the main window down to
 // the command panels. The announcements of changes are caught on their way
 // to Qt, which delivers none while no assistive technology runs.
+// Over 500 lines: one program for every kind of widget a client meets, so that
+// the tree, the keyboard and the announcements are tested on one window the
+// way a client meets them together.
 #include "windowtest.h"
 
 #include "access/accessibility.h"

@@ -3,6 +3,8 @@
 // the menu, the status bar and the information memos. The expected values are
 // written out here from the plant's layout, not read from the console's own
 // table, so a slip in either shows.
+// Over 500 lines for that reason: the expected table of every component is
+// most of the file, and it is read best in one piece beside its checks.
 #include "windowtest.h"
 
 #include "widgets/memo.h"

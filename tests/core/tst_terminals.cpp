@@ -2,6 +2,8 @@
 // limits of a start, the tare, a stop that comes early or from the tick, gates
 // opened on an empty scale, discharges cut short, and the common start panel
 // that every stop hands back first.
+// Over 500 lines: the three terminals share their rules, and their edges are
+// tested side by side, one data table a rule.
 #include "testconsole.h"
 
 #include <QTest>

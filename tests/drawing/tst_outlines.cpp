@@ -1,6 +1,8 @@
 // The outlines of the plant's vessels, pixel by pixel: the telling pixels of
 // every surface at fixed coordinates, and whole-surface checks of each drawing
 // against its polygon computed here independently.
+// Over 500 lines: the table of every surface's telling pixels is a good part
+// of it, and the whole-surface checks belong beside it.
 
 #include "drawing/colors.h"
 #include "drawing/outlines.h"

@@ -1,3 +1,6 @@
+// The plant's invariants (invariants.h), one function each. Over 500 lines
+// because every rule the console keeps between two events is here, so that a
+// session checks them all in one place.
 #include "invariants.h"
 
 #include <QHash>

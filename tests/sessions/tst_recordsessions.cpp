@@ -7,6 +7,8 @@
 // the event before. The copy of the journal is the memo's text. A file that
 // stops taking writes leaves the console running, says so in the status bar
 // and takes up the writes again when it can.
+// Just over 500 lines: recording and both ways of playing back are tested on
+// the same sessions.
 #include "run.h"
 #include "scenario.h"
 #include "session/recorder.h"
