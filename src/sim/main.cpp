@@ -78,8 +78,9 @@ lines starting with # are skipped):
                   or MemoJournal.Lines.Count.
   startat TIME [LOCALE]
                   only as the first command: the console starts at TIME (as
-                  --start takes it) in LOCALE, in place of --start and
-                  --locale. It makes the script a recording (see below).
+                  --start takes it, or with its offset from UTC as WALL of
+                  tickat) in LOCALE, in place of --start and --locale. It
+                  makes the script a recording (see below).
   tickat WALL MONO
                   one tick at two exact clock readings: WALL, the local date
                   and time with its offset from UTC (YYYY-MM-DDTHH:MM:SS.zzz
@@ -94,6 +95,9 @@ begins with startat and ticks with tickat; `rbu-sim FILE` replays it. In a
 script that begins with startat, a last line without its newline, or a line
 holding a NUL byte, was cut off by a crash: the run stops before it and
 prints "# line N was cut off before its end: the replay stops before it".
+Such a line with more lines after it is damage, not a crash: the run stops
+with "rbu-sim: line N: cut off or holding a NUL byte, with more lines after
+it: the recording is damaged" and status 2.
 
 Values: true/false; integers; weights in their shortest decimal form with a
 point (110); texts in double quotes, with \" and \\ inside; colours and

@@ -19,6 +19,30 @@ constexpr int SecondsPerMinute = 60;
 // cover thirty thousand years and stay exact in a double.
 constexpr qsizetype MostMonotonicDigits = 15;
 
+// YYYY-MM-DDTHH:MM:SS.zzz+HH:MM[:SS]: a date and time with its offset from
+// UTC, which names one instant in any zone.
+std::optional<QDateTime> parseWallReading(QStringView text)
+{
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(u"(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})"
+                                            "\\.(\\d{3})([+-])(\\d{2}):(\\d{2})(?::(\\d{2}))?"_s));
+    const QRegularExpressionMatch m = form.match(text.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto number = [&m](int group) { return m.capturedView(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    const QTime time(number(4), number(5), number(6), number(7));
+    const int offsetHours = number(9);
+    const int offsetMinutes = number(10);
+    const int offsetSeconds = m.capturedView(11).isEmpty() ? 0 : number(11);
+    if (!date.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59
+        || offsetSeconds > 59)
+        return std::nullopt;
+    const int offset = (m.capturedView(8) == u"-" ? -1 : 1)
+        * (offsetHours * SecondsPerHour + offsetMinutes * SecondsPerMinute + offsetSeconds);
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+}
+
 } // namespace
 
 QString utcOffsetText(int seconds)
@@ -35,14 +59,18 @@ QString utcOffsetText(int seconds)
 
 QString startAtLine(const QDateTime &localStart, const QLocale &locale)
 {
-    return u"startat "_s + localStart.toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s) + u' '
-        + locale.name();
+    return u"startat "_s + localStart.toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s)
+        + utcOffsetText(localStart.offsetFromUtc()) + u' ' + locale.name();
 }
 
 std::variant<StartAtCommand, QString> parseStartAtArgument(QStringView argument)
 {
     const auto [timeText, localeText] = splitWord(argument);
-    const auto start = parseStart(timeText.toString());
+    // With its offset from UTC the start is one instant wherever it is
+    // replayed; without it (older recordings), a local time of this machine.
+    const auto withOffset = parseWallReading(timeText);
+    const auto start = withOffset ? std::variant<QDateTime, QString>(*withOffset)
+                                  : parseStart(timeText.toString());
     if (const auto *why = std::get_if<QString>(&start))
         return u"bad start time: "_s + timeText.toString() + *why;
     StartAtCommand command{std::get<QDateTime>(start), QLocale::system()};
@@ -64,30 +92,16 @@ QString tickAtLine(const ClockReading &reading)
 
 std::variant<ClockReading, QString> parseTickAtArgument(QStringView argument)
 {
-    static const QRegularExpression form(
-        QRegularExpression::anchoredPattern(u"(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})"
-                                            "\\.(\\d{3})([+-])(\\d{2}):(\\d{2})(?::(\\d{2}))?"_s));
     const QString expected
         = u" (expected YYYY-MM-DDTHH:MM:SS.zzz+HH:MM and milliseconds since the start)"_s;
     const auto [wallText, monotonicText] = splitWord(argument);
-    const QRegularExpressionMatch m = form.match(wallText.toString());
-    if (!m.hasMatch())
+    const auto wall = parseWallReading(wallText);
+    if (!wall)
         return u"bad wall clock reading: "_s + wallText.toString() + expected;
-    const auto number = [&m](int group) { return m.capturedView(group).toInt(); };
-    const QDate date(number(1), number(2), number(3));
-    const QTime time(number(4), number(5), number(6), number(7));
-    const int offsetHours = number(9);
-    const int offsetMinutes = number(10);
-    const int offsetSeconds = m.capturedView(11).isEmpty() ? 0 : number(11);
-    if (!date.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59
-        || offsetSeconds > 59)
-        return u"bad wall clock reading: "_s + wallText.toString() + expected;
-    const int offset = (m.capturedView(8) == u"-" ? -1 : 1)
-        * (offsetHours * SecondsPerHour + offsetMinutes * SecondsPerMinute + offsetSeconds);
     const auto monotonic = parseDigits(monotonicText, MostMonotonicDigits);
     if (!monotonic)
         return u"bad monotonic clock reading: "_s + monotonicText.toString() + expected;
-    return ClockReading{QDateTime(date, time, Qt::OffsetFromUTC, offset), Monotonic{*monotonic}};
+    return ClockReading{*wall, Monotonic{*monotonic}};
 }
 
 bool isCutLine(std::string_view raw, bool atEnd)

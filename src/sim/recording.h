@@ -2,7 +2,7 @@
 // and rbu-sim reads them back: where and how the console started, and a tick
 // at the two clock readings the window took for it.
 //
-//     startat 2026-12-15T08:00:00.125 ru_RU
+//     startat 2026-12-15T08:00:00.125+03:00 ru_RU
 //     tickat 2026-12-15T08:00:01.128+03:00 1003
 //
 // The wall reading is the local date and time with its offset from UTC, so a
@@ -14,8 +14,9 @@
 // leave its last line cut short. A cut line is one that lacks its newline at
 // the end of the input or holds a NUL byte (blocks a file system had allotted
 // but not yet written); in a script that begins with `startat` such a line ends
-// the replay. Only the newline tells a whole line from a cut one: `tickat ...
-// 1003` cut to `tickat ... 10` would still read as a tick.
+// the replay. Lines after it mean something else went wrong: the file was
+// damaged in its middle, and the replay is refused. Only the newline tells a whole line from a cut
+// one: `tickat ... 1003` cut to `tickat ... 10` would still read as a tick.
 #pragma once
 
 #include "console.h"
@@ -32,13 +33,14 @@ namespace rbu::sim
 {
 
 struct StartAtCommand {
-    QDateTime start; // local
+    QDateTime start; // local, or at its offset from UTC
     QLocale locale;
 };
 
 // "startat TIME LOCALE", the command word included.
 QString startAtLine(const QDateTime &localStart, const QLocale &locale);
-// The argument of `startat`: TIME [LOCALE], TIME as --start takes it.
+// The argument of `startat`: TIME [LOCALE], TIME as --start takes it or with
+// its offset from UTC, as a tick's wall reading.
 std::variant<StartAtCommand, QString> parseStartAtArgument(QStringView argument);
 
 // An offset from UTC as a recording writes it: "+03:00", "-05:30", with

@@ -214,8 +214,13 @@ std::optional<ScenarioError> ScenarioRunner::run(ScriptReader &in)
             break;
         ++lineNo;
         if (status == ScriptReader::Status::Line) {
-            // A recording's line cut short by a crash ends the replay before it.
+            // A recording's line cut short by a crash ends the replay before it;
+            // a crash leaves nothing after it.
             if (recording && isCutLine(raw, in.lineUnended())) {
+                error = afterCutLine(in, raw, lineNo);
+                if (error)
+                    break;
+                cutLine = lineNo;
                 print(u"# line %1 was cut off before its end: the replay stops before it"_s.arg(
                     lineNo));
                 break;
@@ -238,6 +243,24 @@ std::optional<ScenarioError> ScenarioRunner::run(ScriptReader &in)
     if (outputError != 0 && (!error || error->kind == Kind::Interrupted))
         error = stopped(lineNo);
     return error;
+}
+
+std::optional<ScenarioError> ScenarioRunner::afterCutLine(
+    ScriptReader &in, std::string &raw, long long lineNo) const
+{
+    switch (in.next(raw)) {
+    case ScriptReader::Status::End:
+        return std::nullopt;
+    case ScriptReader::Status::Failed:
+        return ScenarioError{lineNo + 1, in.failure(), ScenarioError::Kind::Input};
+    case ScriptReader::Status::Interrupted:
+        return ScenarioError{lineNo, u"stopped"_s, ScenarioError::Kind::Interrupted};
+    case ScriptReader::Status::Line:
+    case ScriptReader::Status::TooLong:
+        break;
+    }
+    return ScenarioError{lineNo,
+        u"cut off or holding a NUL byte, with more lines after it: the recording is damaged"_s};
 }
 
 std::optional<ScenarioError> ScenarioRunner::stopped(long long lineNo) const

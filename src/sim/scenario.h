@@ -18,6 +18,7 @@
 #include <functional>
 #include <istream>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace rbu::sim
@@ -103,6 +104,8 @@ public:
     // The locale of the console: the one given, or the one the script's
     // `startat` line names.
     const QLocale &locale() const { return scriptLocale; }
+    // The line of a recording that a crash cut off, where the run stopped.
+    std::optional<long long> cutOffLine() const { return cutLine; }
     // Called after every click, double-click and tick the script makes.
     void observe(std::function<void(const ScriptEvent &)> observer)
     {
@@ -123,6 +126,9 @@ private:
     void print(const QString &text);
     bool mustStop() const { return outputError != 0 || (stopFlag && *stopFlag != 0); }
     std::optional<ScenarioError> stopped(long long lineNo) const;
+    // After a recording's cut line: nothing more if a crash cut it.
+    std::optional<ScenarioError> afterCutLine(
+        ScriptReader &in, std::string &raw, long long lineNo) const;
 
     SimulatedWallClock wallClock;
     qint64 elapsedMs = 0;
@@ -142,6 +148,7 @@ private:
     int outputError = 0; // errno of the first failed write
     bool commandSeen = false;
     bool recording = false; // the script began with `startat`
+    std::optional<long long> cutLine;
     std::function<void(const ScriptEvent &)> watcher;
 };
 
