@@ -28,6 +28,9 @@ public:
     SessionFile(AppendFile file, QObject *parent);
     bool failing() const { return file.failing(); }
     const AppendFile &target() const { return file; }
+    // The last try to write what is held back, as the console closes; true
+    // when the file has everything (AppendFile::finish).
+    bool finish() { return file.finish(); }
 
 signals:
     void failingChanged(bool failing);

@@ -1,14 +1,21 @@
 #include "session/replay.h"
 
+#include "scriptreader.h"
 #include "widgets/panel.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -20,41 +27,105 @@ using sim::ScriptEvent;
 namespace
 {
 
+constexpr int BadUsage = 2;
+constexpr int SystemFault = 3;
 // Clicks after the script's last tick follow each other this far apart.
 constexpr qint64 ClickGapMs = 500;
 // How long a replayed click holds its panel down, at most: about as long as
 // a finger on a mouse button.
 constexpr qint64 PressMs = 120;
 
-struct FileCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
+constexpr qint64 TickMs = 1000;
+// A timer waits at most this long at once (its interval is an int); a longer
+// wait is made of several.
+constexpr qint64 LongestTimerMs = qint64{24} * 3600 * 1000;
 
-// When each event happens on the script's own time: a tick at its monotonic
+bool isTick(const ScriptStep &step) { return step.event.kind == ScriptEvent::Kind::Tick; }
+
+// The monotonic reading of a step's first and last tick.
+qint64 firstTickMs(const ScriptStep &step) { return step.event.reading.monotonic.count(); }
+qint64 lastTickMs(const ScriptStep &step) { return firstTickMs(step) + (step.ticks - 1) * TickMs; }
+
+// When each step begins on the script's own time: a tick at its monotonic
 // reading, the clicks between two ticks spread evenly between them.
-std::vector<qint64> timesOf(const std::vector<ScriptEvent> &events)
+std::vector<qint64> timesOf(const std::vector<ScriptStep> &steps)
 {
-    std::vector<qint64> times(events.size());
+    std::vector<qint64> times(steps.size());
     qint64 last = 0;
     std::size_t i = 0;
-    while (i < events.size()) {
-        if (events[i].kind == ScriptEvent::Kind::Tick) {
-            last = std::max(last, qint64(events[i].reading.monotonic.count()));
-            times[i++] = last;
+    while (i < steps.size()) {
+        if (isTick(steps[i])) {
+            times[i] = std::max(last, firstTickMs(steps[i]));
+            last = std::max(last, lastTickMs(steps[i]));
+            ++i;
             continue;
         }
         std::size_t end = i;
-        while (end < events.size() && events[end].kind != ScriptEvent::Kind::Tick)
+        while (end < steps.size() && !isTick(steps[end]))
             ++end;
         const auto places = qint64(end - i) + 1;
-        const qint64 until = end < events.size()
-            ? std::max(last, qint64(events[end].reading.monotonic.count()))
-            : last + places * ClickGapMs;
+        const qint64 until = end < steps.size() ? std::max(last, firstTickMs(steps[end]))
+                                                : last + places * ClickGapMs;
         for (std::size_t k = i; k < end; ++k)
             times[k] = last + (qint64(k - i) + 1) * (until - last) / places;
         i = end;
     }
     return times;
+}
+
+bool sameReading(const ClockReading &a, const ClockReading &b)
+{
+    return a.monotonic == b.monotonic && a.wall.toMSecsSinceEpoch() == b.wall.toMSecsSinceEpoch()
+        && a.wall.offsetFromUtc() == b.wall.offsetFromUtc();
+}
+
+// Keeps an event of the script, a tick one second after the one before as
+// part of its step.
+void keep(std::vector<ScriptStep> &steps, const ScriptEvent &event)
+{
+    if (event.kind == ScriptEvent::Kind::Tick && !steps.empty() && isTick(steps.back())
+        && sameReading(steps.back().reading(steps.back().ticks), event.reading)) {
+        ++steps.back().ticks;
+        return;
+    }
+    steps.push_back({event, 1});
+}
+
+QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// The script's file, open for reading. Opened without waiting, so that a FIFO
+// nobody writes to does not hold the start up unsaid; then read as any file.
+std::variant<int, ScriptFault> openScript(const QByteArray &name, const QString &shownName)
+{
+    const auto refused = [&shownName](int error) {
+        return ScriptFault{u"cannot read script %1: %2"_s.arg(shownName, systemError(error)),
+            BadUsage};
+    };
+    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return refused(errno);
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return refused(error);
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        std::fprintf(stderr, "rbu-console: waiting for a process to write the script to %s\n",
+            shownName.toUtf8().constData());
+        std::fflush(stderr);
+        // Opened again, this time waiting for the writer.
+        const int waited = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        const int error = errno;
+        ::close(fd);
+        if (waited < 0)
+            return refused(error);
+        fd = waited;
+    }
+    // Read as any file: a read waits for its data.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool isOperatorInput(QEvent::Type type)
@@ -83,22 +154,34 @@ QString speedText(double speed)
 
 } // namespace
 
-std::variant<LoadedScript, QString> loadScript(const QString &path)
+ClockReading ScriptStep::reading(qint64 k) const
 {
-    // A folder opens as a stream that reads nothing, and would replay as an
-    // empty script.
-    std::ifstream in(path.toLocal8Bit().toStdString());
-    if (!in || QFileInfo(path).isDir())
-        return u"cannot read script: "_s + path;
-    const std::unique_ptr<std::FILE, FileCloser> discard(std::fopen("/dev/null", "w"));
+    return {event.reading.wall.addMSecs(k * TickMs), event.reading.monotonic + Monotonic{k * TickMs}};
+}
+
+std::variant<LoadedScript, ScriptFault> loadScript(const QByteArray &name, const QString &shownName)
+{
+    const auto opened = openScript(name, shownName);
+    if (const auto *fault = std::get_if<ScriptFault>(&opened))
+        return *fault;
+    const int fd = std::get<int>(opened);
+    const auto closeScript = qScopeGuard([fd] { ::close(fd); });
+    std::FILE *const discard = std::fopen("/dev/null", "we");
     if (!discard)
-        return u"cannot open /dev/null"_s;
+        return ScriptFault{u"cannot open /dev/null"_s, SystemFault};
+    const auto closeDiscard = qScopeGuard([discard] { std::fclose(discard); });
     LoadedScript loaded;
-    sim::ScenarioRunner runner(QDateTime::currentDateTime(), QLocale::system(), discard.get());
-    runner.observe([&loaded](const ScriptEvent &event) { loaded.events.push_back(event); });
-    if (const auto error = runner.run(in))
-        return u"line %1: %2"_s.arg(error->line).arg(error->what);
+    sim::ScenarioRunner runner(QDateTime::currentDateTime(), QLocale::system(), discard);
+    runner.observe([&loaded](const ScriptEvent &event) { keep(loaded.steps, event); });
+    sim::FileScriptReader reader(fd, -1);
+    if (const auto error = runner.run(reader)) {
+        if (error->kind == sim::ScenarioError::Kind::Input)
+            return ScriptFault{u"cannot read script %1: %2"_s.arg(shownName, error->what),
+                SystemFault};
+        return ScriptFault{u"line %1: %2"_s.arg(error->line).arg(error->what), BadUsage};
+    }
     loaded.locale = runner.locale();
+    loaded.cutOffLine = runner.cutOffLine();
     return loaded;
 }
 
@@ -132,7 +215,7 @@ Replayer::Replayer(
     LoadedScript loaded, double pace, const QString &scriptName, ReplayClock clock, TFrmMain &frm)
     : QObject(&frm),
       script(std::move(loaded)),
-      scriptTimes(timesOf(script.events)),
+      scriptTimes(timesOf(script.steps)),
       speed(pace),
       replayClock(std::move(clock)),
       window(&frm),
@@ -155,30 +238,34 @@ void Replayer::start()
     scheduleNext();
 }
 
-qint64 Replayer::dueMs(std::size_t index) const
+qint64 Replayer::dueMs(std::size_t index, qint64 tick) const
 {
-    return std::llround(double(scriptTimes[index]) / speed);
+    return std::llround(double(scriptTimes[index] + tick * TickMs) / speed);
 }
 
 void Replayer::scheduleNext()
 {
-    if (!window || next >= script.events.size() || window->core().closeRequested()) {
+    if (!window || next >= script.steps.size() || window->core().closeRequested()) {
         finish();
         return;
     }
-    const qint64 wait
-        = speed == AsFastAsPossible ? 0 : std::max<qint64>(0, dueMs(next) - sinceStart.elapsed());
-    QTimer::singleShot(wait, this, &Replayer::playNext);
+    const qint64 wait = speed == AsFastAsPossible
+        ? 0
+        : std::max<qint64>(0, dueMs(next, nextTick) - sinceStart.elapsed());
+    if (wait > LongestTimerMs)
+        QTimer::singleShot(std::chrono::milliseconds(LongestTimerMs), this, &Replayer::scheduleNext);
+    else
+        QTimer::singleShot(std::chrono::milliseconds(wait), this, &Replayer::playNext);
 }
 
 void Replayer::playNext()
 {
     if (!window)
         return;
-    const ScriptEvent &event = script.events[next];
+    const ScriptEvent &event = script.steps[next].event;
     if (event.kind == ScriptEvent::Kind::Click && event.delivered && speed != AsFastAsPossible) {
-        const qint64 gap
-            = next + 1 < script.events.size() ? dueMs(next + 1) - dueMs(next) : PressMs * 2;
+        const qint64 gap = next + 1 < script.steps.size() ? dueMs(next + 1, 0) - dueMs(next, 0)
+                                                          : PressMs * 2;
         auto *panel = window->findChild<Panel *>(event.name);
         if (panel && gap >= 2) {
             // Down now, up and clicked a moment later, as under the mouse.
@@ -188,8 +275,8 @@ void Replayer::playNext()
             return;
         }
     }
-    perform(event);
-    ++next;
+    perform();
+    advance();
     scheduleNext();
 }
 
@@ -200,25 +287,34 @@ void Replayer::release()
     pressed.clear();
     if (!window)
         return;
-    perform(script.events[next]);
-    ++next;
+    perform();
+    advance();
     scheduleNext();
 }
 
-void Replayer::perform(const ScriptEvent &event)
+void Replayer::perform()
 {
-    switch (event.kind) {
+    const ScriptStep &step = script.steps[next];
+    switch (step.event.kind) {
     case ScriptEvent::Kind::Click:
-        window->click(event.name);
+        window->click(step.event.name);
         break;
     case ScriptEvent::Kind::DoubleClick:
-        window->doubleClick(event.name);
+        window->doubleClick(step.event.name);
         break;
     case ScriptEvent::Kind::Tick:
-        replayClock.play(event.reading);
+        replayClock.play(step.reading(nextTick));
         window->TimerTimer();
         break;
     }
+}
+
+void Replayer::advance()
+{
+    if (++nextTick < script.steps[next].ticks)
+        return;
+    nextTick = 0;
+    ++next;
 }
 
 void Replayer::finish()

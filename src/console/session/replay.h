@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -23,15 +24,36 @@ namespace rbu::console
 
 class Panel;
 
-struct LoadedScript {
-    std::vector<sim::ScriptEvent> events;
-    QLocale locale;
+// One event of a script; ticks that follow each other one second apart on
+// both clocks (a `tick N`) are kept as one step, so that a script of a few
+// bytes cannot ask for memory for two billion ticks.
+struct ScriptStep {
+    sim::ScriptEvent event;
+    qint64 ticks = 1; // a tick: how many, `event.reading` the first one's
+
+    // The clocks the tick `k` of the step reads.
+    ClockReading reading(qint64 k) const;
 };
 
-// Runs the script headless, as rbu-sim does, and keeps what it did. An error
-// is worded as rbu-sim words it: "line N: WHAT", or "cannot read script:
-// FILE".
-std::variant<LoadedScript, QString> loadScript(const QString &path);
+struct LoadedScript {
+    std::vector<ScriptStep> steps;
+    QLocale locale;
+    std::optional<long long> cutOffLine; // a recording's last line, cut by a crash
+};
+
+// Why a script cannot be played, worded and with the status as rbu-sim's:
+// "line N: WHAT" (2), "cannot read script FILE: WHY" (2 when it cannot be
+// opened, 3 when reading it failed).
+struct ScriptFault {
+    QString message;
+    int status;
+};
+
+// Runs the script headless, as rbu-sim does, through the same line reader,
+// and keeps what it did. `name`: the file's name as given, in the file
+// system's bytes; `shownName`: the same for a message. A FIFO is read once
+// a process writes to it, after a word on standard error.
+std::variant<LoadedScript, ScriptFault> loadScript(const QByteArray &name, const QString &shownName);
 
 // The clock of a replaying window: the script's readings while it plays, then
 // the system's wall clock and a monotonic clock that goes on from the last
@@ -76,18 +98,20 @@ private:
     void scheduleNext();
     void playNext();
     void release();
-    void perform(const sim::ScriptEvent &event);
+    void perform();
+    void advance();
     void finish();
-    qint64 dueMs(std::size_t index) const;
+    qint64 dueMs(std::size_t index, qint64 tick) const;
 
     LoadedScript script;
-    std::vector<qint64> scriptTimes; // ms of script time at which each event happens
+    std::vector<qint64> scriptTimes; // ms of script time at which each step begins
     double speed;
     ReplayClock replayClock;
     QPointer<TFrmMain> window;
     QString liveTitle;
     QString replayTitle;
-    std::size_t next = 0;
+    std::size_t next = 0; // the step
+    qint64 nextTick = 0; // within a step of ticks
     QElapsedTimer sinceStart;
     QPointer<Panel> pressed;
     bool isPlaying = false;

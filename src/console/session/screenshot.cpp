@@ -34,6 +34,13 @@ void fillScreenIfNotMaximised(TFrmMain &window)
         window.setGeometry(screen);
 }
 
+void clickNow(TFrmMain &window, const QStringList &clicks)
+{
+    for (const QString &name : clicks)
+        if (!window.click(name))
+            qWarning("rbu-console: click on %s not delivered", qPrintable(name));
+}
+
 } // namespace
 
 std::shared_ptr<const bool> scheduleScreenshot(TFrmMain &window, const ScreenshotRequest &request)
@@ -41,9 +48,7 @@ std::shared_ptr<const bool> scheduleScreenshot(TFrmMain &window, const Screensho
     auto taken = std::make_shared<bool>(false);
     QTimer::singleShot(0, &window, [&window, request, taken] {
         fillScreenIfNotMaximised(window);
-        for (const QString &name : request.clicks)
-            if (!window.click(name))
-                qWarning("rbu-console: click on %s not delivered", qPrintable(name));
+        clickNow(window, request.clicks);
         if (request.afterTicks == 0)
             takePicture(window, request.file, *taken);
     });
@@ -57,6 +62,11 @@ std::shared_ptr<const bool> scheduleScreenshot(TFrmMain &window, const Screensho
             takePicture(window, request.file, *taken);
     });
     return taken;
+}
+
+void clickAfterStart(TFrmMain &window, const QStringList &clicks)
+{
+    QTimer::singleShot(0, &window, [&window, clicks] { clickNow(window, clicks); });
 }
 
 } // namespace rbu::console

@@ -23,4 +23,8 @@ struct ScreenshotRequest {
 // returned turns true once the picture has been written.
 std::shared_ptr<const bool> scheduleScreenshot(TFrmMain &window, const ScreenshotRequest &request);
 
+// Clicks the components or menu items named, in order, once the event loop
+// runs: --click without a picture.
+void clickAfterStart(TFrmMain &window, const QStringList &clicks);
+
 } // namespace rbu::console

@@ -2,7 +2,7 @@
 
 #include "session/recorder.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +17,7 @@ namespace
 {
 
 constexpr int BadUsage = 2;
+constexpr int SystemFault = 3;
 constexpr double SlowestReplay = 0.1;
 constexpr double FastestReplay = 100;
 
@@ -28,19 +29,67 @@ template <typename T> T takeOut(std::optional<T> &held)
     return value;
 }
 
-[[noreturn]] void fail(const QString &what)
+[[noreturn]] void fail(const QString &what) { throw SessionRefused(what, BadUsage); }
+
+// A file name for a message: as it is when it is valid UTF-8, with every
+// other byte and every control character written as \xNN.
+QString shownName(const QByteArray &name)
 {
-    std::fprintf(stderr, "rbu-console: %s\n", what.toUtf8().constData());
-    std::exit(BadUsage);
+    const QString decoded = QString::fromUtf8(name);
+    const bool valid = decoded.toUtf8() == name;
+    QString out;
+    if (valid) {
+        for (const QChar c : decoded) {
+            const char16_t u = c.unicode();
+            if (u < 0x20 || (u >= 0x7f && u < 0xa0))
+                out += u"\\x%1"_s.arg(u, 2, 16, QChar(u'0'));
+            else
+                out += c;
+        }
+        return out;
+    }
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f)
+            out += u"\\x%1"_s.arg(byte, 2, 16, QChar(u'0'));
+        else
+            out += QLatin1Char(c);
+    }
+    return out;
 }
 
-AppendFile openOrFail(const QString &path, AppendFile::Existing existing, const QString &purpose)
+// The file name an option was given, as its bytes on the command line: the
+// last `--name FILE` or `--name=FILE`, as the parser takes the last. The
+// parser decodes the bytes, and a name that is not valid UTF-8 would come
+// back as another file's name.
+QByteArray fileNameOf(const QCommandLineParser &parser, const QCommandLineOption &option,
+    const QByteArrayList &arguments)
 {
-    auto opened = AppendFile::open(path, existing);
+    const QString value = parser.value(option);
+    const QByteArray spelled = "--" + option.names().constFirst().toLatin1();
+    std::optional<QByteArray> given;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QByteArray &arg = arguments.at(i);
+        if (arg == "--")
+            break;
+        if (arg == spelled && i + 1 < arguments.size())
+            given = arguments.at(++i);
+        else if (arg.startsWith(spelled + '='))
+            given = arg.sliced(spelled.size() + 1);
+    }
+    if (given && QString::fromLocal8Bit(*given) == value)
+        return *given;
+    return QFile::encodeName(value);
+}
+
+AppendFile openOrFail(const QByteArray &name, AppendFile::Existing existing, const QString &purpose)
+{
+    auto opened = AppendFile::open(name, existing);
     if (auto *why = std::get_if<QString>(&opened)) {
         if (*why == u"it exists already" && existing == AppendFile::Existing::Refuse)
-            fail(u"%1 %2: it exists already; --record-overwrite replaces it"_s.arg(purpose, path));
-        fail(u"%1 %2: %3"_s.arg(purpose, path, *why));
+            fail(u"%1 %2: it exists already; --record-overwrite replaces it"_s.arg(
+                purpose, shownName(name)));
+        fail(u"%1 %2: %3"_s.arg(purpose, shownName(name), *why));
     }
     return std::move(std::get<AppendFile>(opened));
 }
@@ -63,40 +112,52 @@ QList<QCommandLineOption> SessionOptions::all() const
     return {record, recordOverwrite, journal, replay, speed};
 }
 
-Session Session::fromCommandLine(const QCommandLineParser &parser, const SessionOptions &options)
+Session Session::fromCommandLine(
+    const QCommandLineParser &parser, const SessionOptions &options, const QByteArrayList &arguments)
 {
     Session session;
-    const QString recordPath = parser.value(options.record);
-    const QString journalPath = parser.value(options.journal);
-    const QString replayPath = parser.value(options.replay);
-    if (parser.isSet(options.recordOverwrite) && !parser.isSet(options.record))
+    const bool recording = parser.isSet(options.record);
+    const bool journalling = parser.isSet(options.journal);
+    const bool replaying = parser.isSet(options.replay);
+    const QByteArray recordPath = fileNameOf(parser, options.record, arguments);
+    const QByteArray journalPath = fileNameOf(parser, options.journal, arguments);
+    const QByteArray replayPath = fileNameOf(parser, options.replay, arguments);
+    if (parser.isSet(options.recordOverwrite) && !recording)
         fail(u"--record-overwrite without --record"_s);
-    if (parser.isSet(options.speed) && !parser.isSet(options.replay))
+    if (parser.isSet(options.speed) && !replaying)
         fail(u"--speed without --replay"_s);
-    if (parser.isSet(options.record) && parser.isSet(options.journal)
-        && (recordPath == journalPath || sameFile(recordPath, journalPath)))
-        fail(u"--record and --journal name the same file: "_s + recordPath);
-    if (parser.isSet(options.record) && parser.isSet(options.replay)
-        && (recordPath == replayPath || sameFile(recordPath, replayPath)))
-        fail(u"--record and --replay name the same file: "_s + recordPath);
+    if (recording && journalling && sameFile(recordPath, journalPath))
+        fail(u"--record and --journal name the same file: "_s + shownName(recordPath));
+    if (recording && replaying && sameFile(recordPath, replayPath))
+        fail(u"--record and --replay name the same file: "_s + shownName(recordPath));
+    if (journalling && replaying && sameFile(journalPath, replayPath))
+        fail(u"--journal and --replay name the same file: "_s + shownName(journalPath));
 
     // The script first: a recording must not empty the file it is read from.
-    if (parser.isSet(options.replay)) {
+    if (replaying) {
         session.speed = parser.isSet(options.speed) ? speedOrFail(parser.value(options.speed)) : 1;
-        auto loaded = loadScript(replayPath);
-        if (const auto *why = std::get_if<QString>(&loaded))
-            fail(*why);
+        auto loaded = loadScript(replayPath, shownName(replayPath));
+        if (const auto *fault = std::get_if<ScriptFault>(&loaded))
+            throw SessionRefused(fault->message, fault->status);
         session.script = std::move(std::get<LoadedScript>(loaded));
-        session.scriptName = QFileInfo(replayPath).fileName();
+        session.scriptName = QFile::decodeName(replayPath.sliced(replayPath.lastIndexOf('/') + 1));
+        if (session.script->cutOffLine)
+            std::fprintf(stderr,
+                "rbu-console: line %lld was cut off before its end: the replay stops before it\n",
+                *session.script->cutOffLine);
     }
-    if (parser.isSet(options.record))
+    if (recording) {
         session.recordFile = openOrFail(recordPath,
             parser.isSet(options.recordOverwrite) ? AppendFile::Existing::Replace
                                                   : AppendFile::Existing::Refuse,
             u"cannot record to"_s);
-    if (parser.isSet(options.journal))
+        session.recordName = u"the recording "_s + shownName(recordPath);
+    }
+    if (journalling) {
         session.journalFile = openOrFail(
             journalPath, AppendFile::Existing::Append, u"cannot write the journal to"_s);
+        session.journalName = u"the journal "_s + shownName(journalPath);
+    }
     return session;
 }
 
@@ -109,15 +170,37 @@ void Session::attach(TFrmMain &window)
     const QDateTime started = QDateTime::currentDateTime();
     std::vector<SessionFile *> files;
     // The session files and the replayer are owned by the window.
-    if (recordFile)
+    if (recordFile) {
         files.push_back(new Recorder(takeOut(recordFile), window, started));
-    if (journalFile)
+        written.push_back({files.back(), recordName});
+    }
+    if (journalFile) {
         files.push_back(new JournalCopy(takeOut(journalFile), window, started));
+        written.push_back({files.back(), journalName});
+    }
     noticeWriteFaults(window, files);
     if (script) {
         auto *replayer = new Replayer(takeOut(script), speed, scriptName, replayClock, window);
         QMetaObject::invokeMethod(replayer, &Replayer::start, Qt::QueuedConnection);
     }
+}
+
+int Session::finish()
+{
+    int status = 0;
+    for (const Written &w : written) {
+        if (!w.file || w.file->finish())
+            continue;
+        const AppendFile &file = w.file->target();
+        const QString message = file.givenUp() > 0
+            ? u"%1 is missing its last %2 bytes: %3"_s.arg(w.what).arg(file.givenUp()).arg(
+                  file.error())
+            : u"%1 may not be on the disk: %2"_s.arg(w.what, file.error());
+        std::fprintf(stderr, "rbu-console: %s\n", message.toUtf8().constData());
+        status = SystemFault;
+    }
+    std::fflush(stderr);
+    return status;
 }
 
 } // namespace rbu::console

@@ -10,8 +10,11 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QPointer>
 
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 namespace rbu::console
 {
@@ -39,13 +42,33 @@ struct SessionOptions {
         u"x"_qs};
 };
 
+// A start the session's options refuse: the message for standard error
+// (UTF-8, without the program's name) and the exit status.
+class SessionRefused : public std::runtime_error
+{
+public:
+    SessionRefused(const QString &message, int exitStatus)
+        : std::runtime_error(message.toStdString()), code(exitStatus)
+    {
+    }
+    int status() const { return code; }
+
+private:
+    int code;
+};
+
+class SessionFile;
+
 class Session
 {
 public:
-    // Reads the options, opens the files and reads the script. On a bad
-    // option, a file that cannot be opened or a malformed script it says why
-    // on standard error and ends the program with status 2.
-    static Session fromCommandLine(const QCommandLineParser &parser, const SessionOptions &options);
+    // Reads the options, opens the files and reads the script. `arguments`:
+    // the command line as the parser read it, in the system's bytes, so that
+    // file names are used as given. On a bad option, a file that cannot be
+    // opened or a malformed script it throws SessionRefused, and nothing of
+    // the session is left open.
+    static Session fromCommandLine(const QCommandLineParser &parser, const SessionOptions &options,
+        const QByteArrayList &arguments);
 
     // The clock and the locale for the window: the script's while it replays.
     Clock clock() const;
@@ -54,9 +77,22 @@ public:
     // Starts recording, copying the journal and replaying, as asked.
     void attach(TFrmMain &window);
 
+    // As the console closes: tries once more to write what the files hold
+    // back. Says on standard error what could not be written, and returns the
+    // exit status for it (3), or 0.
+    int finish();
+
 private:
+    struct Written {
+        QPointer<SessionFile> file;
+        QString what; // "the recording NAME"
+    };
+
     std::optional<AppendFile> recordFile;
     std::optional<AppendFile> journalFile;
+    QString recordName;
+    QString journalName;
+    std::vector<Written> written;
     std::optional<LoadedScript> script;
     QString scriptName;
     double speed = 1;

@@ -29,9 +29,9 @@ struct Options {
     QCommandLineOption afterTicks{u"after-ticks"_s,
         u"Take the picture after <n> ticks of the one-second timer (default 3)."_s, u"n"_s, u"3"_s};
     QCommandLineOption click{u"click"_s,
-        u"Click the command panel or menu item <name> right after start; may be repeated, "
-        "the clicks are made in order. ExitItemMenu is refused: the window would close "
-        "before the picture is taken."_s,
+        u"Click the command panel or menu item <name> right after start, with or without "
+        "--screenshot; may be repeated, the clicks are made in order. With --screenshot, "
+        "ExitItemMenu is refused: the window would close before the picture is taken."_s,
         u"name"_s};
 };
 
@@ -81,12 +81,11 @@ std::optional<QString> optionError(const Options &options,
     return rbu::console::optionErrorOf(parser, argumentsOf(argc, argv));
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The console from its options to its window's close. Whatever it started
+// on the side (the font and bus threads, the application object) ends in
+// order on every way out, a refusal of the options included.
+int runConsole(int argc, char *argv[])
 {
-    rbu::console::checkOutputAtExit();
-    rbu::console::useSmallThreadStacks();
     const Options options;
     const rbu::console::SessionOptions sessionOptions;
     QCommandLineParser parser;
@@ -102,43 +101,74 @@ int main(int argc, char *argv[])
     rbu::console::WorkAside fontConfiguration(rbu::console::readFontConfiguration);
     std::optional<rbu::console::DisplayTrap> displayTrap(
         std::in_place, optionError(options, sessionOptions, argc, argv));
+    rbu::console::connectOnlyToARunningBus();
     QApplication application(argc, argv);
     displayTrap.reset();
     const rbu::console::WorkAside sessionBus(
         rbu::console::bridgeUsesSessionBus() ? rbu::console::connectSessionBus : nullptr);
-    rbu::console::requireDrawingThreads();
+    if (!rbu::console::requireDrawingThreads())
+        return 1;
     QApplication::setApplicationName(u"rbu-console"_s);
     QApplication::setApplicationVersion(QString::fromLatin1(rbu::version));
     QApplication::setWindowIcon(rbu::console::consoleIcon());
     // Ties the window to its menu entry (and so its icon) on Wayland.
     QGuiApplication::setDesktopFileName(u"ru.rbuconsole.RbuConsole"_s);
-    parser.process(application);
-    auto session = rbu::console::Session::fromCommandLine(parser, sessionOptions);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "rbu-console: %s\n", parser.errorText().toLocal8Bit().constData());
+        return 1;
+    }
+    QByteArrayList arguments;
+    for (int i = 0; i < argc; ++i) // what QApplication left of them
+        arguments.append(QByteArray(argv[i]));
+    auto session = rbu::console::Session::fromCommandLine(parser, sessionOptions, arguments);
 
-    fontConfiguration.wait();
-    rbu::console::TFrmMain window(session.clock(), nullptr, session.locale());
-    rbu::console::reportFirstFrameIfAsked(window);
-    window.show();
-    session.attach(window);
     std::shared_ptr<const bool> pictureTaken;
+    int ticks = 0;
     if (parser.isSet(options.screenshot)) {
         bool ok = false;
-        const int ticks = parser.value(options.afterTicks).toInt(&ok);
-        if (!ok || ticks < 0)
-            parser.showHelp(2);
+        ticks = parser.value(options.afterTicks).toInt(&ok);
+        if (!ok || ticks < 0) {
+            std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+            return 2;
+        }
         if (parser.values(options.click).contains(u"ExitItemMenu"_s)) {
             std::fputs("rbu-console: --click ExitItemMenu would close the window before the "
                        "picture is taken\n",
                 stderr);
             return 2;
         }
+    }
+
+    fontConfiguration.wait();
+    rbu::console::TFrmMain window(session.clock(), nullptr, session.locale());
+    rbu::console::reportFirstFrameIfAsked(window);
+    window.show();
+    session.attach(window);
+    if (parser.isSet(options.screenshot))
         pictureTaken = rbu::console::scheduleScreenshot(
             window, {parser.value(options.screenshot), ticks, parser.values(options.click)});
-    }
+    else if (parser.isSet(options.click))
+        rbu::console::clickAfterStart(window, parser.values(options.click));
     const int status = QApplication::exec();
+    const int filesStatus = session.finish();
     if (pictureTaken && !*pictureTaken && status == 0) {
         std::fputs("rbu-console: the window closed before the picture was taken\n", stderr);
         return 1;
     }
-    return status;
+    return status != 0 ? status : filesStatus;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    rbu::console::checkOutputAtExit();
+    rbu::console::ignoreBrokenPipes();
+    rbu::console::useSmallThreadStacks();
+    try {
+        return runConsole(argc, argv);
+    } catch (const rbu::console::SessionRefused &refused) {
+        std::fprintf(stderr, "rbu-console: %s\n", refused.what());
+        return refused.status();
+    }
 }

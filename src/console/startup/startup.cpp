@@ -7,6 +7,9 @@
 #include <QThread>
 
 #include <pthread.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cerrno>
@@ -158,6 +161,15 @@ void passOn(const HeldMessage &message)
 
 void checkOutputAtExit() { std::atexit(checkOutput); }
 
+void ignoreBrokenPipes()
+{
+    struct sigaction ignore {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 void useSmallThreadStacks()
 {
     pthread_attr_t defaults;
@@ -191,7 +203,7 @@ DisplayTrap::~DisplayTrap()
     heldMessages.clear();
 }
 
-void requireDrawingThreads()
+bool requireDrawingThreads()
 {
     // Qt keeps two pools of a thread a core (drawing, image conversion) and
     // starts a bus thread for the desktop and screen readers: as many at once.
@@ -213,12 +225,12 @@ void requireDrawingThreads()
     for (std::thread &thread : started)
         thread.detach();
     if (!failure)
-        return;
+        return true;
     say(u"cannot start the threads the window draws with (%1); the limit on processes or "
         "memory (ulimit -u, ulimit -v) is too low for a window: raise it, or replay a "
         "scenario without a window (rbu-sim --help)"_s.arg(
             QString::fromLocal8Bit(std::strerror(failure->code().value()))));
-    std::exit(CannotStart);
+    return false;
 }
 
 WorkAside::WorkAside(void (*work)())
@@ -242,6 +254,19 @@ bool bridgeUsesSessionBus()
 {
     const QString platform = QGuiApplication::platformName();
     return platform == u"xcb" || platform.startsWith(u"wayland");
+}
+
+void connectOnlyToARunningBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat bus {
+    };
+    if (!runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &bus) == 0
+        && S_ISSOCK(bus.st_mode))
+        return; // the bus library finds it there
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
 void connectSessionBus() { QDBusConnection::sessionBus(); }

@@ -20,6 +20,11 @@ namespace rbu::console
 // arrive, says so and ends with status 3.
 void checkOutputAtExit();
 
+// A pipe whose reader has gone fails the write (EPIPE) instead of ending the
+// program: the journal or recording that went there is a file that cannot be
+// written, as on a full disk.
+void ignoreBrokenPipes();
+
 // New threads get stacks of a size that fits a tight limit on address space,
 // so that such a limit still leaves room for the threads Qt draws with.
 void useSmallThreadStacks();
@@ -44,9 +49,9 @@ public:
 };
 
 // Checks that the threads Qt draws with can be started, all at once; if they
-// cannot, says so and ends the program with status 1. Qt's drawing would wait
-// for ever on work handed to a thread that never started.
-void requireDrawingThreads();
+// cannot, says so and returns false: the program ends with status 1. Qt's
+// drawing would wait for ever on work handed to a thread that never started.
+bool requireDrawingThreads();
 
 // Work done on a thread of its own while start-up goes on, waited for at
 // wait() or at the end of the scope. Each such work prepares what Qt would
@@ -66,6 +71,14 @@ private:
 // on the desktop's session bus: on X11 and Wayland. Needs the application
 // object.
 bool bridgeUsesSessionBus();
+
+// The console looks for screen readers on a session bus that runs already,
+// and never has one started for it: with no bus address in the environment
+// and no bus at its standard place ($XDG_RUNTIME_DIR/bus), the bus library
+// would start one (dbus-launch) that outlives the console and writes under
+// the home folder. Then the address is set to one that connects nowhere.
+// Before the application object.
+void connectOnlyToARunningBus();
 
 // Connects to the session bus, Qt's one shared connection, which the bridge
 // then takes as it is. Qt connects when the first widget asks whether anyone

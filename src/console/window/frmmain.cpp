@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -170,10 +171,12 @@ bool TFrmMain::click(QStringView name)
     if (auto *panel = findChild<Panel *>(objectName)) {
         if (!panel->isEnabled() || !panel->isVisibleTo(this))
             return false;
+        const QScopedValueRollback scripting(scripted, true);
         panel->click();
         return true;
     }
     if (auto *action = findChild<QAction *>(objectName)) {
+        const QScopedValueRollback scripting(scripted, true);
         action->trigger();
         return true;
     }
@@ -185,6 +188,7 @@ bool TFrmMain::doubleClick(QStringView name)
     auto *memo = findChild<Memo *>(name.toString());
     if (!memo || !memo->isVisibleTo(this))
         return false;
+    const QScopedValueRollback scripting(scripted, true);
     emit memo->doubleClicked();
     return true;
 }
@@ -205,14 +209,21 @@ void TFrmMain::deliver(Handler handler)
     showChanges();
 }
 
+// A press that arrives while the operator's input is held off (a screen
+// reader's action during a replay) is dropped here, where every kind of press
+// meets: it neither acts nor reaches a recording.
 void TFrmMain::deliverClick(Handler handler, const QString &name)
 {
+    if (operatorHeld && !scripted)
+        return;
     emit clickDelivered(name);
     deliver(handler);
 }
 
 void TFrmMain::deliverDoubleClick(Handler handler, const QString &name)
 {
+    if (operatorHeld && !scripted)
+        return;
     emit doubleClickDelivered(name);
     deliver(handler);
 }

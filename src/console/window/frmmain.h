@@ -107,6 +107,7 @@ private:
     QTimer *timer = nullptr;
     bool closing = false;
     bool operatorHeld = false;
+    bool scripted = false; // a press under way comes from click() or doubleClick()
     std::vector<QImage> shownOutlines; // each distinct outline once, shared by the pictures
 };
 
