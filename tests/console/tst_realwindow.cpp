@@ -120,7 +120,7 @@ void RealWindow::replayHoldsOffTheRealMouse()
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write("tick 3\n");
     script.close();
-    auto loaded = console::loadScript(path);
+    auto loaded = console::loadScript(QFile::encodeName(path), path);
     QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
 
     console::ReplayClock clock;

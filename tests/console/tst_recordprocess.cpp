@@ -127,10 +127,11 @@ void TestRecordProcess::badStart_data()
         << u"rbu-console: --record and --replay name the same file: DIR/./existing.rbu"_s;
     QTest::newRow("overwrite without a recording") << QStringList{
         u"--record-overwrite"_s} << u"rbu-console: --record-overwrite without --record"_s;
-    QTest::newRow("replay a script that is not") << QStringList{
-        u"--replay"_s, u"DIR/none.rbu"_s} << u"rbu-console: cannot read script: DIR/none.rbu"_s;
-    QTest::newRow("replay a folder")
-        << QStringList{u"--replay"_s, u"DIR"_s} << u"rbu-console: cannot read script: DIR"_s;
+    QTest::newRow("replay a script that is not")
+        << QStringList{u"--replay"_s, u"DIR/none.rbu"_s}
+        << u"rbu-console: cannot read script DIR/none.rbu: No such file or directory"_s;
+    QTest::newRow("replay a folder") << QStringList{u"--replay"_s, u"DIR"_s}
+                                     << u"rbu-console: cannot read script DIR: Is a directory"_s;
     QTest::newRow("replay a malformed script") << QStringList{u"--replay"_s, u"DIR/malformed.rbu"_s}
                                                << u"rbu-console: line 3: unknown command: jump"_s;
     QTest::newRow("replay a script with a bad reading")

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +82,8 @@ private slots:
     void signalWhileWaitingForInput();
     void console_data();
     void console();
+    void session_data();
+    void session();
     void threadLimit();
 
 private:
@@ -322,6 +325,187 @@ void TestFaults::console()
         QVERIFY(!QFile::exists(dir->filePath(picture.sliced(1))));
     else if (!picture.isEmpty())
         QVERIFY(QFileInfo(dir->filePath(picture)).size() > 0);
+}
+
+// The recording, the journal copy and the replay against hostile input and a
+// broken machine. Each row is a shell line whose standard output tells what
+// became of the files and statuses; of standard error only the program's own
+// lines count (Qt's notes of the platform are left aside), matched whole.
+void TestFaults::session_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QString>("err"); // a regular expression for the rbu- lines
+
+    const QStringList offscreen{u"QT_QPA_PLATFORM=offscreen"_s};
+    // A real display, with no session bus and no runtime folder of the
+    // desktop's; HOME and XDG_RUNTIME_DIR in the scratch folder.
+    const QStringList bare{u"QT_QPA_PLATFORM"_s, u"DBUS_SESSION_BUS_ADDRESS"_s};
+    const QString onDisplay
+        = u"mkdir -m 700 home run; export HOME=\"$DIR/home\" XDG_RUNTIME_DIR=\"$DIR/run\"; "
+          "xvfb-run -a -s '-screen 0 1280x800x24' sh -c '%1'"_s;
+    const int repeats = qEnvironmentVariableIsSet("RBU_TEST_LONG") ? 200 : 10;
+    const QString repeated = u"i=0; while [ $i -lt %1 ]; do \"$CONSOLE\" %2 >/dev/null 2>&1; "
+                             "s=$?; [ $s = 2 ] || echo status $s; i=$((i+1)); done; echo done"_s;
+
+    // R1: a refusal at start is a plain exit, however often, with the bus
+    // and font threads of start-up about.
+    QTest::newRow("R1 a refusal, repeated on a real display")
+        << onDisplay.arg(repeated.arg(repeats).arg(u"--record-overwrite"_s)) << bare << "done\n"_ba
+        << QString();
+    QTest::newRow("R1 two names for one file, repeated on a real display")
+        << u"touch x; "_s + onDisplay.arg(repeated.arg(repeats).arg(u"--record x --journal x"_s))
+        << bare << "done\n"_ba << QString();
+    QTest::newRow("R1 a malformed script and a bad speed, repeated on a real display")
+        << u"echo jump > bad.rbu; "_s
+            + onDisplay.arg(repeated.arg(repeats).arg(u"--replay bad.rbu --speed 0"_s))
+        << bare << "done\n"_ba << QString();
+    QTest::newRow("R1 a refusal under a session bus")
+        << u"dbus-run-session -- xvfb-run -a -s '-screen 0 1280x800x24' \"$CONSOLE\" --replay "
+           "none.rbu; echo status $?"_s
+        << QStringList{u"QT_QPA_PLATFORM"_s} << "status 2\n"_ba
+        << u"rbu-console: cannot read script none.rbu: No such file or directory"_s;
+
+    // R2: a reader that goes away is a write fault, reported at exit.
+    QTest::newRow("R2 the recording's reader gone")
+        << u"{ \"$CONSOLE\" --screenshot s.png --click StartingPanel --after-ticks 3 "
+           "--record-overwrite --record /dev/stdout; echo $? > status; } | head -c 1 >/dev/null; "
+           "cat status"_s
+        << offscreen << "3\n"_ba
+        << u"rbu-console: the recording /dev/stdout is missing its last \\d+ bytes: Broken pipe"_s;
+
+    // R4, R5: the script read by rbu-sim's reader, under a memory limit.
+    QTest::newRow("R4 a few bytes that ask for millions of ticks")
+        << u"printf 'tick 3000000\\n' > b.rbu; ulimit -v 250000; \"$CONSOLE\" --replay b.rbu "
+           "--speed max --screenshot s.png --after-ticks 0; echo $?"_s
+        << offscreen << "0\n"_ba << QString();
+    QTest::newRow("R5 a line too long, under a memory limit")
+        << u"ulimit -v 250000; head -c 300000000 /dev/zero | tr '\\0' x | \"$CONSOLE\" "
+           "--replay /dev/stdin; echo $?"_s
+        << offscreen << "2\n"_ba << u"rbu-console: line 1: longer than 1048576 bytes"_s;
+
+    // R6, R7: one file in any spelling.
+    QTest::newRow("R6 a new file, and the same with ./")
+        << u"\"$CONSOLE\" --record new1.rbu --journal ./new1.rbu; echo $?; ls"_s << offscreen
+        << "2\n"_ba << u"rbu-console: --record and --journal name the same file: new1.rbu"_s;
+    QTest::newRow("R6 a link to a file yet to be made")
+        << u"ln -s new2.rbu dl; \"$CONSOLE\" --record new2.rbu --journal dl; echo $?; ls"_s
+        << offscreen << "2\ndl\n"_ba
+        << u"rbu-console: --record and --journal name the same file: new2.rbu"_s;
+    QTest::newRow("R7 the journal into the script replayed")
+        << u"printf 'tick\\n' > rec.rbu; \"$CONSOLE\" --replay rec.rbu --journal \"$DIR/rec.rbu\" "
+           "--speed max; echo $?; cat rec.rbu"_s
+        << offscreen << "2\ntick\n"_ba
+        << u"rbu-console: --journal and --replay name the same file: .*/rec\\.rbu"_s;
+
+    // R8: a file that stays full until the end (a file size limit stands
+    // for the full disk) is reported, and ends on a whole line.
+    QTest::newRow("R8 a recording full until exit")
+        << u"c=; for i in 1 2 3 4 5 6 7 8 9 10; do c=\"$c --click StartingPanel --click "
+           "StopPanel\"; done; trap '' XFSZ; (ulimit -f 1; exec \"$CONSOLE\" --screenshot "
+           "/dev/null --after-ticks 1 $c --record r.rbu); echo $?; tail -c 1 r.rbu | od -An -c; "
+           "\"$SIM\" r.rbu >/dev/null; echo $?"_s
+        << offscreen << "3\n  \\n\n0\n"_ba
+        << u"rbu-console: the recording r\\.rbu is missing its last \\d+ bytes: File too large"_s;
+    QTest::newRow("R8 a journal run starts on a line of its own")
+        << u"printf '00:00:00: \\320\\222\\320' > j.txt; \"$CONSOLE\" --screenshot s.png "
+           "--after-ticks 0 --journal j.txt; echo $?; sed -n 2p j.txt | grep -c '^# Пуск консоли: "
+           "'; "
+           "head -c 14 j.txt | od -An -c | tr -s ' '"_s
+        << offscreen << "0\n1\n 0 0 : 0 0 : 0 0 : 320 222 320 \\n\n"_ba << QString();
+
+    // R9: names as their bytes.
+    QTest::newRow("R9 a name that is not UTF-8 is not another file's")
+        << u"printf 'precious\\n' > \"$(printf 'q\\357\\277\\275.rbu')\"; \"$CONSOLE\" "
+           "--screenshot s.png --after-ticks 1 --record \"$(printf 'q\\376.rbu')\" "
+           "--record-overwrite; echo $?; cat \"$(printf 'q\\357\\277\\275.rbu')\"; "
+           "head -c 2 \"$(printf 'q\\376.rbu')\"; echo; rm ./q*.rbu"_s
+        << offscreen << "0\nprecious\n# \n"_ba << QString();
+    QTest::newRow("R9 a script whose name is not UTF-8")
+        << u"printf 'tick\\n' > \"$(printf 'z\\377.rbu')\"; \"$CONSOLE\" --replay "
+           "\"$(printf 'z\\377.rbu')\" --speed max --screenshot s.png --after-ticks 0; echo $?; "
+           "\"$CONSOLE\" --replay \"$(printf 'none\\377.rbu')\"; echo $?; rm ./z*.rbu"_s
+        << offscreen << "0\n2\n"_ba
+        << u"rbu-console: cannot read script none\\\\xff\\.rbu: No such file or directory"_s;
+
+    // R10: a wait of more than 2^32 ms is not cut to a few.
+    QTest::newRow("R10 a tick fifty days after the one before")
+        << u"printf 'tickat 2026-12-15T08:00:01.000+03:00 1000\\n"
+           "tickat 2027-02-03T17:02:48.296+03:00 4294968296\\n' > long.rbu; "
+           "timeout 3 \"$CONSOLE\" --replay long.rbu --screenshot s.png --after-ticks 1; "
+           "echo $?; test -e s.png || echo waits"_s
+        << offscreen << "124\nwaits\n"_ba << QString();
+
+    // R11: the start with its offset from UTC, replayed where the local
+    // clock skips that time.
+    QTest::newRow("R11 a recording made where the start exists, replayed where not")
+        << u"printf 'startat 2026-03-29T02:30:00.000+03:00 ru_RU\\nclick CementStartPanel\\n"
+           "tickat 2026-03-29T02:30:01.003+03:00 1003\\n' | TZ=Europe/Berlin \"$SIM\"; echo $?"_s
+        << QStringList() << "00:00:00: Вкл. терминал ЦЕМЕНТ (руч.режим)\n0\n"_ba << QString();
+    QTest::newRow("R11 a new recording's start carries its offset")
+        << u"TZ=Asia/Kolkata \"$CONSOLE\" --record r.rbu --screenshot s.png --after-ticks 1; "
+           "grep -c '^startat [0-9-]*T[0-9:.]*+05:30 ' r.rbu; "
+           "TZ=America/New_York \"$SIM\" r.rbu; echo $?"_s
+        << offscreen << "1\n0\n"_ba << QString();
+
+    // R12: a FIFO never holds the start up without a word.
+    QTest::newRow("R12 a journal FIFO that no one reads")
+        << u"mkfifo p; timeout 20 \"$CONSOLE\" --journal p; echo $?"_s << offscreen << "2\n"_ba
+        << u"rbu-console: cannot write the journal to p: it is a FIFO that no process reads"_s;
+    QTest::newRow("R12 a recording FIFO that no one reads")
+        << u"mkfifo p; timeout 20 \"$CONSOLE\" --record p --record-overwrite; echo $?"_s
+        << offscreen << "2\n"_ba
+        << u"rbu-console: cannot record to p: it is a FIFO that no process reads"_s;
+    QTest::newRow("R12 a script FIFO, written a moment later")
+        << u"mkfifo p; (sleep 1; printf 'tick\\n' > p) & timeout 20 \"$CONSOLE\" --replay p "
+           "--speed max --screenshot s.png --after-ticks 0; echo $?"_s
+        << offscreen << "0\n"_ba
+        << u"rbu-console: waiting for a process to write the script to p"_s;
+
+    // R13: without the session options nothing is written, nothing started.
+    QTest::newRow("R13 no bus started, nothing written")
+        << onDisplay.arg(u"\"$CONSOLE\" --screenshot shot.png --after-ticks 1; echo $?"_s)
+            + u"; ls -A home run"_s
+        << bare << "0\nhome:\n\nrun:\n"_ba << QString();
+
+    // R14: a damaged middle is not a crash's cut tail.
+    const QString damaged = u"printf 'startat 2026-12-15T08:00:00.000+03:00 ru_RU\\n"
+                            "click CementStartPanel\\ntickat 2026-12-15T08:00:01.000+03:00 1000\\n"
+                            "\\0\\0\\0\\ntickat 2026-12-15T08:00:02.000+03:00 2000\\n' > d.rbu; "_s;
+    const QString damagedLine = u": line 4: cut off or holding a NUL byte, with more lines after "
+                                "it: the recording is damaged"_s;
+    QTest::newRow("R14 rbu-sim on a NUL line in the middle")
+        << damaged + u"\"$SIM\" d.rbu; echo $?"_s << QStringList()
+        << "00:00:00: Вкл. терминал ЦЕМЕНТ (руч.режим)\n2\n"_ba << u"rbu-sim"_s + damagedLine;
+    QTest::newRow("R14 the replay of a NUL line in the middle")
+        << damaged + u"\"$CONSOLE\" --replay d.rbu; echo $?"_s << offscreen << "2\n"_ba
+        << u"rbu-console"_s + damagedLine;
+
+    // R15: --click without a picture clicks.
+    QTest::newRow("R15 clicks without a picture")
+        << u"\"$CONSOLE\" --journal j.txt --record r.rbu --click StartingPanel "
+           "--click ExitItemMenu; echo $?; grep -c 'ОБЩИЙ ПУСК' j.txt; grep -c '^click ' r.rbu"_s
+        << offscreen << "0\n1\n2\n"_ba << QString();
+}
+
+void TestFaults::session()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, environment);
+    QFETCH(QByteArray, out);
+    QFETCH(QString, err);
+
+    const Run run = shell(line, dir->path(), environment);
+    QByteArrayList own;
+    for (const QByteArray &errLine : run.err.split('\n'))
+        if (errLine.startsWith("rbu-"))
+            own.append(errLine);
+    const QString ownErr = QString::fromUtf8(own.join('\n'));
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(err)).match(ownErr).hasMatch(),
+        qPrintable(ownErr));
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.status, 0);
 }
 
 // With room for three processes, the window cannot have the threads Qt draws

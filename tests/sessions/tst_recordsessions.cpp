@@ -17,6 +17,7 @@
 #include "widgets/statusbar.h"
 #include "windowtarget.h"
 
+#include <QAccessible>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -61,7 +62,7 @@ Plan freeClockPlan(quint64 seed)
 
 AppendFile createFile(const QString &path)
 {
-    auto opened = AppendFile::open(path, AppendFile::Existing::Replace);
+    auto opened = AppendFile::open(QFile::encodeName(path), AppendFile::Existing::Replace);
     if (auto *why = std::get_if<QString>(&opened))
         qFatal("cannot create %s: %s", qPrintable(path), qPrintable(*why));
     return std::move(std::get<AppendFile>(opened));
@@ -146,9 +147,9 @@ struct RecordedSession {
 struct WindowReplay {
     WindowReplay(const QString &path, double speed)
     {
-        auto loaded = console::loadScript(path);
-        if (auto *why = std::get_if<QString>(&loaded)) {
-            fault = *why;
+        auto loaded = console::loadScript(QFile::encodeName(path), path);
+        if (auto *why = std::get_if<console::ScriptFault>(&loaded)) {
+            fault = why->message;
             return;
         }
         const QLocale locale = std::get<console::LoadedScript>(loaded).locale;
@@ -332,7 +333,7 @@ void RecordSessions::replayKeepsTheOperatorOut()
     script.write("click RecipeItemMenu\ntick 3\n");
     script.close();
 
-    auto loaded = console::loadScript(path);
+    auto loaded = console::loadScript(QFile::encodeName(path), path);
     QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
     ReplayClock clock;
     TFrmMain window(clock.clock(), nullptr, QLocale::system());
@@ -351,6 +352,18 @@ void RecordSessions::replayKeepsTheOperatorOut()
     QTest::keyClick(&window, Qt::Key_Return);
     QCOMPARE(window.core().state().AutoRegim, false);
     QCOMPARE(window.core().journalLineCount(), 0);
+    // Nor do a screen reader's press on a panel and its close of a memo.
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(common);
+    QVERIFY(button && button->actionInterface());
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(window.core().state().AutoRegim, false);
+    QTRY_VERIFY(window.core().display()[Component::RecipeMemo].visible);
+    QAccessibleInterface *memo
+        = QAccessible::queryAccessibleInterface(window.findChild<QWidget *>(u"RecipeMemo"_s));
+    QVERIFY(memo && memo->actionInterface());
+    QVERIFY(memo->actionInterface()->actionNames().contains(u"Close"_s));
+    memo->actionInterface()->doAction(u"Close"_s);
+    QVERIFY(window.core().display()[Component::RecipeMemo].visible);
 
     QVERIFY(finished.wait(10'000));
     QCOMPARE(window.windowTitle(), title);
@@ -372,7 +385,7 @@ void RecordSessions::replayedClickPushesThePanelIn()
     script.write("tick\nclick CementStartPanel\ntick\n");
     script.close();
 
-    auto loaded = console::loadScript(path);
+    auto loaded = console::loadScript(QFile::encodeName(path), path);
     QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
     ReplayClock clock;
     TFrmMain window(clock.clock(), nullptr, QLocale::system());
@@ -450,7 +463,7 @@ void RecordSessions::writeFaultsAreShownAndOvercome()
 // the first tick, and the console runs on.
 void RecordSessions::fullDiskFromTheStart()
 {
-    auto full = AppendFile::open(u"/dev/full"_s, AppendFile::Existing::Append);
+    auto full = AppendFile::open("/dev/full"_ba, AppendFile::Existing::Append);
     QVERIFY(std::holds_alternative<AppendFile>(full));
     const Plan plan = freeClockPlan(7400);
     WindowTarget target(plan);

@@ -44,13 +44,19 @@ void syncFolderOf(const QByteArray &name)
     ::close(dir);
 }
 
-// Whether a regular file's last byte is a line end (an empty file counts).
-bool endsOnLine(int fd, const struct stat &status)
+// Whether a regular file's last byte is a line end (an empty file, or one
+// that cannot be read, counts). The file is open for writing only.
+bool endsOnLine(const QByteArray &name, const struct stat &status)
 {
     if (!S_ISREG(status.st_mode) || status.st_size == 0)
         return true;
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return true;
     char last = '\n';
-    return ::pread(fd, &last, 1, status.st_size - 1) != 1 || last == '\n';
+    const bool read = ::pread(fd, &last, 1, status.st_size - 1) == 1;
+    ::close(fd);
+    return !read || last == '\n';
 }
 
 QByteArray realPath(const QByteArray &name)
@@ -119,7 +125,7 @@ std::variant<AppendFile, QString> AppendFile::open(const QByteArray &name, Exist
     if (!exists)
         syncFolderOf(name);
     AppendFile file(fd);
-    if (existing == Existing::Append && ::fstat(fd, &status) == 0 && !endsOnLine(fd, status))
+    if (existing == Existing::Append && ::fstat(fd, &status) == 0 && !endsOnLine(name, status))
         file.pending = "\n"_ba;
     return file;
 }

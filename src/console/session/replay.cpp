@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,8 @@ constexpr qint64 ClickGapMs = 500;
 constexpr qint64 PressMs = 120;
 
 constexpr qint64 TickMs = 1000;
+// How long a FIFO may stay silent before the console says it waits for it.
+constexpr int FifoPatienceMs = 200;
 // A timer waits at most this long at once (its interval is an int); a longer
 // wait is made of several.
 constexpr qint64 LongestTimerMs = qint64{24} * 3600 * 1000;
@@ -93,13 +96,26 @@ void keep(std::vector<ScriptStep> &steps, const ScriptEvent &event)
 
 QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
+// Whether a pipe or FIFO has something to read (or its writer has gone)
+// within a moment: a pipe from a running program has, a FIFO that no program
+// has opened yet has not.
+bool readableSoon(int fd)
+{
+    pollfd watched{fd, POLLIN, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&watched, 1, FifoPatienceMs);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
 // The script's file, open for reading. Opened without waiting, so that a FIFO
 // nobody writes to does not hold the start up unsaid; then read as any file.
 std::variant<int, ScriptFault> openScript(const QByteArray &name, const QString &shownName)
 {
     const auto refused = [&shownName](int error) {
-        return ScriptFault{u"cannot read script %1: %2"_s.arg(shownName, systemError(error)),
-            BadUsage};
+        return ScriptFault{
+            u"cannot read script %1: %2"_s.arg(shownName, systemError(error)), BadUsage};
     };
     int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -111,7 +127,7 @@ std::variant<int, ScriptFault> openScript(const QByteArray &name, const QString 
         ::close(fd);
         return refused(error);
     }
-    if (S_ISFIFO(info.st_mode)) {
+    if (S_ISFIFO(info.st_mode) && !readableSoon(fd)) {
         std::fprintf(stderr, "rbu-console: waiting for a process to write the script to %s\n",
             shownName.toUtf8().constData());
         std::fflush(stderr);
@@ -156,7 +172,8 @@ QString speedText(double speed)
 
 ClockReading ScriptStep::reading(qint64 k) const
 {
-    return {event.reading.wall.addMSecs(k * TickMs), event.reading.monotonic + Monotonic{k * TickMs}};
+    return {
+        event.reading.wall.addMSecs(k * TickMs), event.reading.monotonic + Monotonic{k * TickMs}};
 }
 
 std::variant<LoadedScript, ScriptFault> loadScript(const QByteArray &name, const QString &shownName)
@@ -176,8 +193,8 @@ std::variant<LoadedScript, ScriptFault> loadScript(const QByteArray &name, const
     sim::FileScriptReader reader(fd, -1);
     if (const auto error = runner.run(reader)) {
         if (error->kind == sim::ScenarioError::Kind::Input)
-            return ScriptFault{u"cannot read script %1: %2"_s.arg(shownName, error->what),
-                SystemFault};
+            return ScriptFault{
+                u"cannot read script %1: %2"_s.arg(shownName, error->what), SystemFault};
         return ScriptFault{u"line %1: %2"_s.arg(error->line).arg(error->what), BadUsage};
     }
     loaded.locale = runner.locale();
@@ -253,7 +270,8 @@ void Replayer::scheduleNext()
         ? 0
         : std::max<qint64>(0, dueMs(next, nextTick) - sinceStart.elapsed());
     if (wait > LongestTimerMs)
-        QTimer::singleShot(std::chrono::milliseconds(LongestTimerMs), this, &Replayer::scheduleNext);
+        QTimer::singleShot(
+            std::chrono::milliseconds(LongestTimerMs), this, &Replayer::scheduleNext);
     else
         QTimer::singleShot(std::chrono::milliseconds(wait), this, &Replayer::playNext);
 }
@@ -264,8 +282,8 @@ void Replayer::playNext()
         return;
     const ScriptEvent &event = script.steps[next].event;
     if (event.kind == ScriptEvent::Kind::Click && event.delivered && speed != AsFastAsPossible) {
-        const qint64 gap = next + 1 < script.steps.size() ? dueMs(next + 1, 0) - dueMs(next, 0)
-                                                          : PressMs * 2;
+        const qint64 gap
+            = next + 1 < script.steps.size() ? dueMs(next + 1, 0) - dueMs(next, 0) : PressMs * 2;
         auto *panel = window->findChild<Panel *>(event.name);
         if (panel && gap >= 2) {
             // Down now, up and clicked a moment later, as under the mouse.

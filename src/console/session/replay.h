@@ -53,7 +53,8 @@ struct ScriptFault {
 // and keeps what it did. `name`: the file's name as given, in the file
 // system's bytes; `shownName`: the same for a message. A FIFO is read once
 // a process writes to it, after a word on standard error.
-std::variant<LoadedScript, ScriptFault> loadScript(const QByteArray &name, const QString &shownName);
+std::variant<LoadedScript, ScriptFault> loadScript(
+    const QByteArray &name, const QString &shownName);
 
 // The clock of a replaying window: the script's readings while it plays, then
 // the system's wall clock and a monotonic clock that goes on from the last

@@ -112,8 +112,8 @@ QList<QCommandLineOption> SessionOptions::all() const
     return {record, recordOverwrite, journal, replay, speed};
 }
 
-Session Session::fromCommandLine(
-    const QCommandLineParser &parser, const SessionOptions &options, const QByteArrayList &arguments)
+Session Session::fromCommandLine(const QCommandLineParser &parser, const SessionOptions &options,
+    const QByteArrayList &arguments)
 {
     Session session;
     const bool recording = parser.isSet(options.record);
@@ -193,8 +193,9 @@ int Session::finish()
             continue;
         const AppendFile &file = w.file->target();
         const QString message = file.givenUp() > 0
-            ? u"%1 is missing its last %2 bytes: %3"_s.arg(w.what).arg(file.givenUp()).arg(
-                  file.error())
+            ? u"%1 is missing its last %2 bytes: %3"_s.arg(w.what)
+                  .arg(file.givenUp())
+                  .arg(file.error())
             : u"%1 may not be on the disk: %2"_s.arg(w.what, file.error());
         std::fprintf(stderr, "rbu-console: %s\n", message.toUtf8().constData());
         status = SystemFault;
