@@ -6,9 +6,11 @@ tests/a11y/session.sh:
     tests/a11y/session.sh /usr/bin/python3 -B tests/a11y/test_client.py build/src/console/rbu-console
 """
 
+import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 from pathlib import Path
@@ -311,6 +313,47 @@ class ConsoleFromOutside(unittest.TestCase):
         self.key("space")
         cc.wait_for("the gate closed", lambda: not is_enabled(close))
         self.assertTrue(is_enabled(self.command("Цемент", "ПУСК")))
+
+    def test_actions_held_off_during_a_replay(self):
+        """While a script plays, a screen reader's press and close do not act
+        and do not reach the recording, as mouse and keys do not; once the
+        script has ended they act again."""
+        self.console.close()
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        script = os.path.join(folder.name, "idle.rbu")
+        recording = os.path.join(folder.name, "during.rbu")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("click RecipeItemMenu\ntick 8\n")
+        self.console = cc.Console(CONSOLE, ["--replay", script, "--record", recording])
+        self.addCleanup(self.console.close)
+
+        def ticks_recorded():
+            with open(recording, encoding="utf-8") as f:
+                return sum(1 for line in f if line.startswith("tickat "))
+
+        start = self.command("Панель управления", "ОБЩИЙ ПУСК")
+        recipes = self.memo("Рецепты")
+        reports = self.memo("Отчеты")
+        cc.wait_for("the script's click shown", lambda: is_showing(recipes))
+
+        cc.press(start)
+        cc.press(recipes, "Close")
+        cc.press(self.menu_item("Отчеты"))
+        time.sleep(0.5)
+        self.assertLess(ticks_recorded(), 8, "the replay ended before the presses")
+        self.assertNotIn("ОБЩИЙ ПУСК", self.journal_text())
+        self.assertTrue(is_showing(recipes))
+        self.assertFalse(is_showing(reports))
+
+        # The script's eight ticks, then one of the live timer's.
+        cc.wait_for("the replay's end", lambda: ticks_recorded() > 8, timeout=20)
+        cc.press(start)
+        self.wait_for_journal("Нажата кнопка ОБЩИЙ ПУСК.")
+        self.console.close()
+        with open(recording, encoding="utf-8") as f:
+            clicks = [line for line in f.read().splitlines() if line.startswith("click ")]
+        self.assertEqual(clicks, ["click RecipeItemMenu", "click StartingPanel"])
 
 
 def main():
