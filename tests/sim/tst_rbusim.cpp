@@ -178,6 +178,13 @@ void TestRbuSim::errors_data()
     QTest::newRow("startat with a bad time")
         << Russian << "startat 2026-12-15 ru_RU\n"_ba << QByteArray()
         << "rbu-sim: line 1: bad start time: 2026-12-15 (expected YYYY-MM-DDTHH:MM:SS[.zzz])\n"_ba;
+    QTest::newRow("a recording's NUL line with lines after it")
+        << Russian
+        << "startat 2026-12-15T08:00:00 ru_RU\nclick CementStartPanel\n"_ba + QByteArray(5, '\0')
+            + "\ntickat 2026-12-15T08:00:01.000+03:00 1000\n"_ba
+        << "00:00:00: Вкл. терминал ЦЕМЕНТ (руч.режим)\n"_ba
+        << "rbu-sim: line 3: cut off or holding a NUL byte, with more lines after it: the "
+           "recording is damaged\n"_ba;
     QTest::newRow("startat with no locale of that name")
         << Russian << "startat 2026-12-15T08:00:00 xx_QQ\n"_ba << QByteArray()
         << "rbu-sim: line 1: bad locale: xx_QQ names no locale\n"_ba;
@@ -273,9 +280,14 @@ void TestRbuSim::recordings_data()
     QTest::newRow("a last line cut short is not run")
         << QStringList() << QString() << whole + "tickat 2026-12-15T08:00:02.000+03:00 20"_ba
         << wholeOut + "# line 4 was cut off before its end: the replay stops before it\n"_ba;
-    QTest::newRow("a line of NUL bytes ends the replay")
-        << QStringList() << QString() << whole + QByteArray(12, '\0') + "\nclick StopPanel\n"_ba
+    QTest::newRow("a last line of NUL bytes ends the replay")
+        << QStringList() << QString() << whole + QByteArray(12, '\0') + "\n"_ba
         << wholeOut + "# line 4 was cut off before its end: the replay stops before it\n"_ba;
+    QTest::newRow("a start with its offset, where the local clock skips that time")
+        << QStringList() << u"Europe/Berlin"_s
+        << "startat 2026-03-29T02:30:00.000+03:00 ru_RU\nclick CementStartPanel\n"
+           "tickat 2026-03-29T02:30:01.003+03:00 1003\n"_ba
+        << wholeOut;
     // Outside a recording a last line without its newline runs as ever.
     QTest::newRow("an ordinary script's last line")
         << Russian << QString() << "click CementStartPanel"_ba << wholeOut;
