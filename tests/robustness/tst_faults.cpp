@@ -346,21 +346,16 @@ void TestFaults::session_data()
         = u"mkdir -m 700 home run; export HOME=\"$DIR/home\" XDG_RUNTIME_DIR=\"$DIR/run\"; "
           "xvfb-run -a -s '-screen 0 1280x800x24' sh -c '%1'"_s;
     const int repeats = qEnvironmentVariableIsSet("RBU_TEST_LONG") ? 200 : 10;
-    const QString repeated = u"i=0; while [ $i -lt %1 ]; do \"$CONSOLE\" %2 >/dev/null 2>&1; "
-                             "s=$?; [ $s = 2 ] || echo status $s; i=$((i+1)); done; echo done"_s;
 
     // R1: a refusal at start is a plain exit, however often, with the bus
-    // and font threads of start-up about.
-    QTest::newRow("R1 a refusal, repeated on a real display")
-        << onDisplay.arg(repeated.arg(repeats).arg(u"--record-overwrite"_s)) << bare << "done\n"_ba
-        << QString();
-    QTest::newRow("R1 two names for one file, repeated on a real display")
-        << u"touch x; "_s + onDisplay.arg(repeated.arg(repeats).arg(u"--record x --journal x"_s))
-        << bare << "done\n"_ba << QString();
-    QTest::newRow("R1 a malformed script and a bad speed, repeated on a real display")
-        << u"echo jump > bad.rbu; "_s
-            + onDisplay.arg(repeated.arg(repeats).arg(u"--replay bad.rbu --speed 0"_s))
-        << bare << "done\n"_ba << QString();
+    // and font threads of start-up about: each of three refusals, repeated.
+    QTest::newRow("R1 refusals, repeated on a real display") << u"touch x; echo jump > bad.rbu; "_s
+            + onDisplay.arg(
+                u"for args in --record-overwrite \"--record x --journal x\" "
+                "\"--replay bad.rbu --speed 0\"; do i=0; while [ $i -lt %1 ]; do "
+                "\"$CONSOLE\" $args >/dev/null 2>&1; s=$?; [ $s = 2 ] || echo status $s; "
+                "i=$((i+1)); done; done; echo done"_s.arg(repeats))
+                                                             << bare << "done\n"_ba << QString();
     QTest::newRow("R1 a refusal under a session bus")
         << u"dbus-run-session -- xvfb-run -a -s '-screen 0 1280x800x24' \"$CONSOLE\" --replay "
            "none.rbu; echo status $?"_s
