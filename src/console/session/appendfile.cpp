@@ -200,15 +200,17 @@ void AppendFile::noteWritten(qsizetype written)
 {
     const off_t end = ::lseek(fd, 0, SEEK_CUR); // a pipe has no place: -1
     const qsizetype lastLineEnd = QByteArrayView(pending).first(written).lastIndexOf('\n');
-    if (end < 0) {
+    // Unknown on a pipe, and once another writer's bytes came between two
+    // pieces of one line.
+    const bool unbroken = end >= 0
+        && (lastLineEnd >= 0 || !pendingInsideLine
+            || end - static_cast<off_t>(written) == writtenEnd);
+    if (!unbroken)
         unfinishedLineAt = -1;
-    } else if (lastLineEnd >= 0) {
+    else if (lastLineEnd >= 0)
         unfinishedLineAt = end - static_cast<off_t>(written - lastLineEnd - 1);
-    } else if (!pendingInsideLine) {
+    else if (!pendingInsideLine)
         unfinishedLineAt = end - static_cast<off_t>(written);
-    } else if (end - static_cast<off_t>(written) != writtenEnd) {
-        unfinishedLineAt = -1; // another writer's bytes came between
-    }
     writtenEnd = end;
     pendingInsideLine = pending.at(written - 1) != '\n';
 }

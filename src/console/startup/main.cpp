@@ -16,12 +16,15 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace
 {
+
+constexpr int OutOfMemory = 3; // as rbu-sim ends on it
 
 struct Options {
     QCommandLineOption screenshot{
@@ -170,5 +173,9 @@ int main(int argc, char *argv[])
     } catch (const rbu::console::SessionRefused &refused) {
         std::fprintf(stderr, "rbu-console: %s\n", refused.what());
         return refused.status();
+    } catch (const std::bad_alloc &) {
+        // A script too large for the memory there is, as rbu-sim says it.
+        std::fputs("rbu-console: out of memory\n", stderr);
+        return OutOfMemory;
     }
 }
