@@ -1,8 +1,12 @@
 // rbu-sim and rbu-console on a broken machine and in hostile hands: a full
 // disk, closed descriptors, a directory for a script, a runaway line, limits
-// on memory and threads, signals, no display. Each fault gives one plain
+// on memory and threads, signals, no display; the console's session files under
+// closed pipes, FIFOs, full disks and damaged scripts. Each fault gives one plain
 // message and a non-zero status, or the output, window or picture a user
 // expects; none is taken for success.
+// Over 500 lines: the faults of both programs and of the console's session
+// files stand in tables side by side, each row a shell line with its message
+// and status, run by the same few helpers.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
