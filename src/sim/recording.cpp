@@ -136,7 +136,11 @@ std::optional<QString> ScenarioRunner::tickAt(QStringView argument)
     const auto parsed = parseTickAtArgument(argument);
     if (const auto *why = std::get_if<QString>(&parsed))
         return *why;
-    const auto &reading = std::get<ClockReading>(parsed);
+    return tickAt(std::get<ClockReading>(parsed));
+}
+
+std::optional<QString> ScenarioRunner::tickAt(const ClockReading &reading)
+{
     if (reading.monotonic.count() < elapsedMs)
         return u"the monotonic clock went back: %1 after %2"_s.arg(reading.monotonic.count())
             .arg(elapsedMs);

@@ -317,10 +317,11 @@ std::optional<QString> ScenarioRunner::click(QStringView name)
     case Delivery::NotDelivered:
         notify({ScriptEvent::Kind::Click, name.toString(), false, {}});
         print(u"# not delivered: "_s + name.toString());
+        settle({ScriptEvent::Kind::Click, name.toString(), false, {}});
         return std::nullopt;
     case Delivery::Delivered:
         notify({ScriptEvent::Kind::Click, name.toString(), true, {}});
-        flushJournal();
+        settle({ScriptEvent::Kind::Click, name.toString(), true, {}});
         exitClicked = core.closeRequested();
         return std::nullopt;
     }
@@ -335,10 +336,11 @@ std::optional<QString> ScenarioRunner::doubleClick(QStringView name)
     case Delivery::NotDelivered:
         notify({ScriptEvent::Kind::DoubleClick, name.toString(), false, {}});
         print(u"# not delivered: "_s + name.toString());
+        settle({ScriptEvent::Kind::DoubleClick, name.toString(), false, {}});
         return std::nullopt;
     case Delivery::Delivered:
         notify({ScriptEvent::Kind::DoubleClick, name.toString(), true, {}});
-        flushJournal();
+        settle({ScriptEvent::Kind::DoubleClick, name.toString(), true, {}});
         return std::nullopt;
     }
     return std::nullopt;
@@ -368,13 +370,22 @@ void ScenarioRunner::runTick(const ClockReading &reading)
     ++ticksRun;
     notify({ScriptEvent::Kind::Tick, {}, true, reading});
     core.TimerTimer(reading);
-    flushJournal();
+    settle({ScriptEvent::Kind::Tick, {}, true, reading});
 }
 
 void ScenarioRunner::notify(const ScriptEvent &event)
 {
     if (watcher)
         watcher(event);
+}
+
+void ScenarioRunner::settle(const ScriptEvent &event)
+{
+    if (!settledWatcher) {
+        flushJournal();
+        return;
+    }
+    settledWatcher(event, core.takeJournalLines());
 }
 
 void ScenarioRunner::flushJournal()

@@ -111,6 +111,17 @@ public:
     {
         watcher = std::move(observer);
     }
+    // Called once each click, double-click and tick has taken effect, with the
+    // journal lines it wrote; those lines then go to this reader in place of
+    // the output. For a reader of the console's state after every event (the
+    // reports), which needs the lines but not printed.
+    void afterEach(std::function<void(const ScriptEvent &, const QStringList &journal)> observer)
+    {
+        settledWatcher = std::move(observer);
+    }
+
+    // A `tickat` line's readings, parsed by the caller: runs as the line would.
+    std::optional<QString> tickAt(const ClockReading &reading);
 
 private:
     std::optional<QString> click(QStringView name);
@@ -122,6 +133,7 @@ private:
     std::optional<QString> startAt(QStringView argument, bool first);
     std::optional<QString> tickAt(QStringView argument);
     void notify(const ScriptEvent &event);
+    void settle(const ScriptEvent &event);
     void flushJournal();
     void print(const QString &text);
     bool mustStop() const { return outputError != 0 || (stopFlag && *stopFlag != 0); }
@@ -150,6 +162,7 @@ private:
     bool recording = false; // the script began with `startat`
     std::optional<long long> cutLine;
     std::function<void(const ScriptEvent &)> watcher;
+    std::function<void(const ScriptEvent &, const QStringList &)> settledWatcher;
 };
 
 // The value of a `get`, as the scenario output writes it.

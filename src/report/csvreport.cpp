@@ -1,0 +1,157 @@
+// The reports as CSV files, one a report: UTF-8, comma-separated, a header
+// row, kilograms with a point.
+#include "writers.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace rbu::report
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// A field quoted where a reader could take it wrong: a comma, a quote, a line
+// end, or a blank at either end (some journal lines end in one).
+QString field(const QString &text)
+{
+    const bool plain = !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')
+        && !text.contains(u'\r') && text.trimmed() == text;
+    if (plain)
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+QString row(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &f : fields)
+        quoted << field(f);
+    return quoted.join(u',') + u'\n';
+}
+
+class CsvReport final : public ReportWriter
+{
+public:
+    CsvReport(const QString &dir, const ReportScope &reportScope) : folder(dir), scope(reportScope)
+    {
+    }
+
+    bool open()
+    {
+        if (!QDir().mkpath(folder)) {
+            failure = u"cannot make the folder "_s + folder;
+            return false;
+        }
+        if (scope.wants(Report::Journal)) {
+            journalFile.setFileName(QDir(folder).filePath(u"journal.csv"_s));
+            if (!journalFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                failure = journalFile.fileName() + u": "_s + journalFile.errorString();
+                return false;
+            }
+            writeJournal(row({u"date"_s, u"time"_s, u"message"_s, u"before_first_tick"_s}));
+        }
+        return true;
+    }
+
+    void journal(const JournalEntry &entry) override
+    {
+        if (!journalFile.isOpen())
+            return;
+        const QString when = entry.when.text();
+        writeJournal(row({when.first(8), when.sliced(9), entry.message,
+            entry.beforeFirstTick ? u"true"_s : u"false"_s}));
+    }
+
+    void finish(const Figures &figures, const ReplayResult &replay) override
+    {
+        (void)replay;
+        if (journalFile.isOpen()) {
+            journalFile.close();
+            if (journalFile.error() != QFileDevice::NoError && failure.isEmpty())
+                failure = journalFile.fileName() + u": "_s + journalFile.errorString();
+        }
+        if (scope.wants(Report::Alarms))
+            save(u"alarms.csv"_s, alarmsCsv(figures));
+        if (scope.wants(Report::Consumption))
+            save(u"consumption.csv"_s, consumptionCsv(figures.total));
+        if (scope.wants(Report::Recipes))
+            save(u"recipes.csv"_s, recipesCsv(figures));
+    }
+
+    bool fine() const override { return failure.isEmpty(); }
+    QString why() const override { return failure; }
+
+private:
+    QString alarmsCsv(const Figures &figures) const
+    {
+        QString text
+            = row({u"alarm"_s, u"bunker"_s, u"began"_s, u"ended"_s, u"seconds"_s, u"open"_s});
+        for (const Alarm &a : alarmsIn(figures, scope.period))
+            text += row({u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
+                a.ended ? a.ended->text() : QString(), QString::number(a.seconds()),
+                a.ended ? u"false"_s : u"true"_s});
+        return text;
+    }
+
+    static QString consumptionCsv(const PlantFigures &f)
+    {
+        QString text = row({u"channel"_s, u"component"_s, u"doses"_s, u"kg"_s});
+        for (std::size_t i = 0; i < DispenserCount; ++i)
+            text += row({QString::number(i + 1), componentName(i),
+                QString::number(f.dispensers.at(i).doses), kgText(f.dispensers.at(i).kg)});
+        return text;
+    }
+
+    static QString recipesCsv(const Figures &figures)
+    {
+        QString text = row({u"recipe"_s, u"batches"_s, u"loads"_s, u"channel"_s, u"component"_s,
+            u"doses"_s, u"kg"_s, u"kg_per_batch"_s});
+        for (const auto &[recipe, f] : figures.recipes)
+            for (std::size_t i = 0; i < DispenserCount; ++i) {
+                const DispenserFigures &d = f.dispensers.at(i);
+                text += row({recipe, QString::number(f.batches), QString::number(f.loads),
+                    QString::number(i + 1), componentName(i), QString::number(d.doses),
+                    kgText(d.kg),
+                    f.batches > 0 ? kgText(d.kg / static_cast<double>(f.batches)) : QString()});
+            }
+        return text;
+    }
+
+    void writeJournal(const QString &text)
+    {
+        if (journalFile.write(text.toUtf8()) < 0 && failure.isEmpty())
+            failure = journalFile.fileName() + u": "_s + journalFile.errorString();
+    }
+
+    void save(const QString &name, const QString &text)
+    {
+        QSaveFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+            if (failure.isEmpty())
+                failure = file.fileName() + u": "_s + file.errorString();
+        }
+    }
+
+    QString folder;
+    const ReportScope &scope;
+    QFile journalFile;
+    QString failure;
+};
+
+} // namespace
+
+std::variant<std::unique_ptr<ReportWriter>, QString> csvWriter(
+    const QString &folder, const ReportScope &scope)
+{
+    auto writer = std::make_unique<CsvReport>(folder, scope);
+    if (!writer->open())
+        return writer->why();
+    return std::unique_ptr<ReportWriter>(std::move(writer));
+}
+
+} // namespace rbu::report

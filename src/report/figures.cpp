@@ -1,0 +1,273 @@
+#include "figures.h"
+
+#include "calendar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rbu::report
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const std::array<ChannelNo, DispenserCount> DispenserChannels{
+    CementChannel, WaterChannel, InertChannel};
+
+void appendTwoDigits(QString &out, int n)
+{
+    out += QChar(u'0' + n / 10 % 10);
+    out += QChar(u'0' + n % 10);
+}
+
+// How much a channel's scale gains in one filling tick, as the core fills it:
+// read off a console of its own, once. Needed only for a scale that fills and
+// discharges in the same tick.
+const std::array<double, DispenserCount> &fillSteps()
+{
+    static const std::array<double, DispenserCount> steps = [] {
+        std::array<double, DispenserCount> found{};
+        for (std::size_t i = 0; i < DispenserCount; ++i) {
+            ConsoleCore scratch(QLocale::c(), Monotonic{0});
+            scratch.FormCreate();
+            scratch.state().Dosing[DispenserChannels[i]] = true;
+            scratch.TimerTimer({zeroDateTime().addSecs(1), Monotonic{1000}});
+            found[i] = scratch.state().Weight[DispenserChannels[i]];
+        }
+        return found;
+    }();
+    return steps;
+}
+
+bool wrote(const QStringList &journal, QStringView message)
+{
+    return std::any_of(journal.cbegin(), journal.cend(),
+        [message](const QString &line) { return line.endsWith(message); });
+}
+
+} // namespace
+
+QString componentName(std::size_t slot)
+{
+    static const std::array<QString, DispenserCount> names{
+        u"ЦЕМЕНТ"_s, u"ВОДА/ДОБАВКИ"_s, u"ИНЕРТНЫЕ компоненты"_s};
+    return names.at(slot);
+}
+
+QString loadedRecipe() { return u"П Р О Б А  1"_s; }
+
+QString heading(Report report)
+{
+    switch (report) {
+    case Report::Journal:
+        return u"1. Оперативный журнал"_s;
+    case Report::Alarms:
+        return u"2. Журнал аварий"_s;
+    case Report::Consumption:
+        return u"3. Список и количество асходованных компонетов"_s;
+    case Report::Recipes:
+        return u"4. Список и количество компонентов по рецептам"_s;
+    }
+    return {};
+}
+
+QString reportWord(Report report)
+{
+    switch (report) {
+    case Report::Journal:
+        return u"journal"_s;
+    case Report::Alarms:
+        return u"alarms"_s;
+    case Report::Consumption:
+        return u"consumption"_s;
+    case Report::Recipes:
+        return u"recipes"_s;
+    }
+    return {};
+}
+
+QString Moment::text() const
+{
+    const qint64 local = localMs();
+    const qint64 days = floorDiv(local, MsPerDay);
+    const qint64 msOfDay = local - days * MsPerDay;
+    const CivilDate date = civilFromDays(days);
+    const auto second = static_cast<int>(msOfDay / 1000);
+    QString out;
+    out.reserve(17);
+    appendTwoDigits(out, date.day);
+    out += u'.';
+    appendTwoDigits(out, date.month);
+    out += u'.';
+    appendTwoDigits(out, date.year % 100);
+    out += u' ';
+    appendTwoDigits(out, second / 3600);
+    out += u':';
+    appendTwoDigits(out, second / 60 % 60);
+    out += u':';
+    appendTwoDigits(out, second % 60);
+    return out;
+}
+
+QString Moment::isoText() const
+{
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, offsetSeconds)
+        .toString(u"yyyy-MM-dd'T'HH:mm:ss"_s);
+}
+
+Moment Moment::of(const QDateTime &dateTime)
+{
+    return {dateTime.toMSecsSinceEpoch(), dateTime.offsetFromUtc()};
+}
+
+Snapshot Snapshot::of(const PlantState &state)
+{
+    Snapshot s;
+    for (std::size_t i = 0; i < DispenserCount; ++i) {
+        s.dosing[i] = state.Dosing[DispenserChannels[i]];
+        s.unloading[i] = state.Unloading[DispenserChannels[i]];
+        s.weight[i] = state.Weight[DispenserChannels[i]];
+    }
+    s.loadsInMixer = state.PlumpCount[GeneralChannel];
+    s.batches = state.BatchCount;
+    s.selectedBunker = state.selectedBunker().number();
+    return s;
+}
+
+RecordingTally::RecordingTally(QString recording, const Moment &start, const ConsoleCore &core,
+    Figures &into, ReportSink &journalSink, const Period &reportPeriod)
+    : path(std::move(recording)),
+      figures(into),
+      sink(journalSink),
+      period(reportPeriod),
+      last(Snapshot::of(core.state())),
+      current(start)
+{
+    (void)fillSteps();
+}
+
+void RecordingTally::add(const std::function<void(PlantFigures &)> &change)
+{
+    change(figures.total);
+    change(figures.recipes[loadedRecipe()]);
+}
+
+void RecordingTally::writeJournal(const QStringList &lines)
+{
+    if (lines.isEmpty() || !period.contains(current.utcMs))
+        return;
+    if (!ticked_)
+        figures.linesBeforeFirstTick = true;
+    for (const QString &line : lines) {
+        // The line's stamp is the console's: the report dates the line itself.
+        const qsizetype colon = line.indexOf(u": ");
+        const QString message = colon < 0 ? line : line.sliced(colon + 2);
+        sink.journal({current, message, !ticked_});
+    }
+}
+
+void RecordingTally::clicked(const ConsoleCore &core, const QStringList &journal)
+{
+    const Snapshot after = Snapshot::of(core.state());
+    writeJournal(journal);
+    // A click moves no cement, water or aggregate; it may close the mixer
+    // gate and ship a batch, and it may restart the cement dispenser.
+    if (after.batches > last.batches && period.contains(current.utcMs)) {
+        const qint64 shipped = after.batches - last.batches;
+        add([shipped](PlantFigures &f) { f.batches += shipped; });
+        figures.hours[floorDiv(current.localMs(), MsPerHour)].batches += shipped;
+    }
+    if (openAlarm && after.dosing[0] && !last.dosing[0])
+        restartedAt = current;
+    last = after;
+}
+
+void RecordingTally::ticked(const ConsoleCore &core, const Moment &when, const QStringList &journal)
+{
+    current = when;
+    ticked_ = true;
+    const Snapshot after = Snapshot::of(core.state());
+    const bool inPeriod = period.contains(current.utcMs);
+    writeJournal(journal);
+    countDischarges(after, inPeriod);
+    countLoadsAndBatches(after, journal, inPeriod);
+    followAlarm(after, journal);
+    last = after;
+}
+
+// What each discharge step took off the scale: the weight lost, counted from
+// the weight after the tick's own filling; the step that empties the scale
+// takes what was left. A stop that ended the discharge before its step (the
+// dose complete while the gate was open) took nothing.
+void RecordingTally::countDischarges(const Snapshot &after, bool inPeriod)
+{
+    for (std::size_t i = 0; i < DispenserCount; ++i) {
+        if (!last.unloading[i])
+            continue;
+        const double beforeStep = last.weight[i] + (last.dosing[i] ? fillSteps()[i] : 0.0);
+        const bool emptied = !after.unloading[i] && after.weight[i] == 0;
+        const double taken = emptied ? beforeStep : std::max(beforeStep - after.weight[i], 0.0);
+        if (!inPeriod)
+            continue;
+        add([i, taken, emptied](PlantFigures &f) {
+            f.dispensers[i].kg += taken;
+            f.dispensers[i].doses += emptied ? 1 : 0;
+        });
+        figures.hours[floorDiv(current.localMs(), MsPerHour)].kg[i] += taken;
+    }
+}
+
+// A load is a step of PlumpCount[4]. The timed close of the mixer gate, early
+// in the same tick, sets it back to 0 first: then the count after the tick is
+// the loads of the tick.
+void RecordingTally::countLoadsAndBatches(
+    const Snapshot &after, const QStringList &journal, bool inPeriod)
+{
+    const bool mixerClosed = wrote(journal, u"Закр.задвижка СМЕСИТЕЛЯ")
+        || wrote(journal, u"Закр.задвижка СМЕСИТЕЛЯ (руч.режим)");
+    const int loads
+        = std::max(mixerClosed ? after.loadsInMixer : after.loadsInMixer - last.loadsInMixer, 0);
+    const int shipped = std::max(after.batches - last.batches, 0);
+    if (!inPeriod)
+        return;
+    add([loads, shipped](PlantFigures &f) {
+        f.loads += loads;
+        f.batches += shipped;
+    });
+    if (shipped > 0)
+        figures.hours[floorDiv(current.localMs(), MsPerHour)].batches += shipped;
+}
+
+// The empty cement bunker: from the tick that wrote "НЕТ ЦЕМЕНТА" to the
+// cement start after which the scale fills again.
+void RecordingTally::followAlarm(const Snapshot &after, const QStringList &journal)
+{
+    const bool ranOut = wrote(journal, u"НЕТ ЦЕМЕНТА");
+    if (openAlarm && ranOut) {
+        // Started again on an empty bunker: the plant still stands.
+        restartedAt.reset();
+    } else if (openAlarm && last.dosing[0]) {
+        openAlarm->ended = restartedAt ? *restartedAt : current;
+        figures.alarms.push_back(*openAlarm);
+        openAlarm.reset();
+        restartedAt.reset();
+    }
+    if (ranOut && !openAlarm) {
+        openAlarm = Alarm{current, after.selectedBunker, std::nullopt, current, path};
+        restartedAt.reset();
+    }
+    if (openAlarm)
+        openAlarm->lastSeen = current;
+}
+
+void RecordingTally::finish()
+{
+    if (!openAlarm)
+        return;
+    figures.alarms.push_back(*openAlarm);
+    openAlarm.reset();
+}
+
+} // namespace rbu::report

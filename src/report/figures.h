@@ -1,0 +1,163 @@
+// What the reports count, and how it is counted: the events of a recording
+// replayed through the console core, read off the core's state after every
+// click and tick. Nothing here models the plant: a dose discharged is a
+// discharge the core finished, the kilograms are what its scale lost to the
+// discharge, a load and a batch are steps of the core's own counters.
+#pragma once
+
+#include "console.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace rbu::report
+{
+
+// The three dispensers in channel order (1 cement, 2 water with additive,
+// 3 inert components).
+inline constexpr std::size_t DispenserCount = 3;
+QString componentName(std::size_t slot);
+
+// The recipe the window shows as loaded. The console has one, and its line
+// in the window never changes.
+QString loadedRecipe();
+
+// The four reports, under the headings of the window's "Отчеты" memo.
+enum class Report { Journal, Alarms, Consumption, Recipes };
+inline constexpr std::array<Report, 4> AllReports{
+    Report::Journal, Report::Alarms, Report::Consumption, Report::Recipes};
+QString heading(Report report);
+// journal, alarms, consumption, recipes: the option's words and the CSV names.
+QString reportWord(Report report);
+
+// A moment of a recording: the instant, and the local date and time the
+// recording's clock read then (what the reports print).
+struct Moment {
+    qint64 utcMs = 0;
+    int offsetSeconds = 0; // local time minus UTC
+    QString text() const; // dd.mm.yy HH:MM:SS
+    QString isoText() const; // yyyy-MM-ddTHH:mm:ss
+    qint64 localMs() const { return utcMs + qint64{offsetSeconds} * 1000; }
+    static Moment of(const QDateTime &dateTime);
+};
+
+// --from inclusive, --to exclusive; either may be open.
+struct Period {
+    std::optional<qint64> fromMs;
+    std::optional<qint64> toMs;
+    bool contains(qint64 utcMs) const
+    {
+        return (!fromMs || utcMs >= *fromMs) && (!toMs || utcMs < *toMs);
+    }
+};
+
+struct JournalEntry {
+    Moment when;
+    QString message; // the journal line without its stamp
+    bool beforeFirstTick = false; // dated by the recording's start
+};
+
+struct Alarm {
+    Moment began;
+    int bunker = 1;
+    std::optional<Moment> ended; // none: still open at the end
+    Moment lastSeen; // the end of the recording or the period, for an open one
+    QString recording;
+    qint64 seconds() const { return ((ended ? *ended : lastSeen).utcMs - began.utcMs) / 1000; }
+};
+
+struct DispenserFigures {
+    qint64 doses = 0;
+    double kg = 0;
+};
+
+struct PlantFigures {
+    std::array<DispenserFigures, DispenserCount> dispensers{};
+    qint64 loads = 0;
+    qint64 batches = 0;
+};
+
+// A local hour of the period: what the charts draw.
+struct HourFigures {
+    std::array<double, DispenserCount> kg{};
+    qint64 batches = 0;
+};
+
+// A recording the report could not read to its end, or not at all.
+struct RecordingNote {
+    QString path;
+    QString what; // for the report, in Russian
+    QString message; // for standard error
+    bool fault = false; // unreadable or no recording (a cut one is none)
+};
+
+struct Figures {
+    PlantFigures total;
+    std::map<QString, PlantFigures> recipes;
+    std::vector<Alarm> alarms; // in the order they began
+    std::map<qint64, HourFigures> hours; // by local hour since the epoch
+    bool linesBeforeFirstTick = false;
+};
+
+// Everything the reports show as it happens, in time order.
+class ReportSink
+{
+public:
+    ReportSink() = default;
+    ReportSink(const ReportSink &) = delete;
+    ReportSink &operator=(const ReportSink &) = delete;
+    virtual ~ReportSink() = default;
+    virtual void journal(const JournalEntry &entry) = 0;
+};
+
+// The console's state a report reads after every event.
+struct Snapshot {
+    std::array<bool, DispenserCount> dosing{};
+    std::array<bool, DispenserCount> unloading{};
+    std::array<double, DispenserCount> weight{};
+    int loadsInMixer = 0; // PlumpCount[4]
+    int batches = 0; // BatchCount
+    int selectedBunker = 1;
+    static Snapshot of(const PlantState &state);
+};
+
+// One recording's replay as the reports see it: fed the core's state after
+// each click and tick, it adds what happened in the period to the figures.
+class RecordingTally
+{
+public:
+    RecordingTally(QString path, const Moment &start, const ConsoleCore &core, Figures &figures,
+        ReportSink &sink, const Period &period);
+
+    void clicked(const ConsoleCore &core, const QStringList &journal);
+    void ticked(const ConsoleCore &core, const Moment &when, const QStringList &journal);
+    // The recording ended (whole, cut or broken): an alarm still open stays open.
+    void finish();
+
+    const Moment &now() const { return current; }
+
+private:
+    void writeJournal(const QStringList &lines);
+    void countDischarges(const Snapshot &after, bool inPeriod);
+    void countLoadsAndBatches(const Snapshot &after, const QStringList &journal, bool inPeriod);
+    void followAlarm(const Snapshot &after, const QStringList &journal);
+    void add(const std::function<void(PlantFigures &)> &change);
+
+    QString path;
+    Figures &figures;
+    ReportSink &sink;
+    const Period &period;
+    Snapshot last;
+    Moment current;
+    bool ticked_ = false;
+    std::optional<Alarm> openAlarm;
+    std::optional<Moment> restartedAt; // the cement start that may end the alarm
+};
+
+} // namespace rbu::report

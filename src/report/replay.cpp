@@ -1,0 +1,329 @@
+#include "replay.h"
+
+#include "calendar.h"
+#include "recording.h"
+#include "scenario.h"
+#include "scriptreader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace rbu::report
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// Closes a file descriptor it owns.
+class OpenFile
+{
+public:
+    explicit OpenFile(const QString &path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)),
+          error(fd < 0 ? errno : 0)
+    {
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int get() const { return fd; }
+    QString failure() const { return QString::fromLocal8Bit(std::strerror(error)); }
+
+private:
+    int fd;
+    int error;
+};
+
+RecordingNote fault(const QString &path, const QString &what, const QString &message)
+{
+    return {path, what, path + u": "_s + message, true};
+}
+
+// The first command of a file: a recording begins with `startat`.
+std::variant<Recording, RecordingNote> readStart(const QString &path)
+{
+    const OpenFile file(path);
+    if (file.get() < 0)
+        return fault(path, u"не читается: "_s + file.failure(), file.failure());
+    sim::FileScriptReader reader(file.get(), -1);
+    std::string raw;
+    for (;;) {
+        const auto status = reader.next(raw);
+        if (status == sim::ScriptReader::Status::Failed)
+            return fault(path, u"не читается: "_s + reader.failure(), reader.failure());
+        if (status != sim::ScriptReader::Status::Line)
+            break;
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const auto [command, argument] = sim::splitWord(line);
+        if (command != u"startat")
+            break;
+        const auto parsed = sim::parseStartAtArgument(argument);
+        if (const auto *why = std::get_if<QString>(&parsed))
+            return fault(path, u"не запись пульта: "_s + *why, u"not a recording: "_s + *why);
+        return Recording{path, Moment::of(std::get<sim::StartAtCommand>(parsed).start)};
+    }
+    return fault(path, u"не запись пульта: первая команда не startat"_s,
+        u"not a recording (its first command is not startat)"_s);
+}
+
+bool digits(std::string_view text)
+{
+    return !text.empty()
+        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int number(std::string_view text)
+{
+    int n = 0;
+    for (const char c : text)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+// One recording on its way through the runner. The next line is read ahead,
+// so that the merge knows when its event happens before running it.
+class RecordingReplay
+{
+public:
+    RecordingReplay(const Recording &recording, const Period &period, Figures &figures,
+        ReportSink &sink, std::FILE *discard)
+        : source(recording),
+          file(recording.path),
+          reader(file.get(), -1),
+          runner(QDateTime::fromMSecsSinceEpoch(recording.start.utcMs), QLocale::c(), discard),
+          tally(recording.path, recording.start, runner.console(), figures, sink, period)
+    {
+        runner.afterEach([this](const sim::ScriptEvent &event, const QStringList &journal) {
+            if (event.kind == sim::ScriptEvent::Kind::Tick)
+                tally.ticked(runner.console(),
+                    recordedMoment ? *recordedMoment : Moment::of(event.reading.wall), journal);
+            else
+                tally.clicked(runner.console(), journal);
+        });
+        if (file.get() < 0)
+            stop(fault(source.path, u"не читается: "_s + file.failure(), file.failure()));
+        else
+            readAhead();
+    }
+
+    bool done() const { return finished; }
+    qint64 nextTime() const { return pendingTick ? pendingTick->moment.utcMs : tally.now().utcMs; }
+
+    void step()
+    {
+        std::optional<QString> error;
+        if (pendingTick) {
+            recordedMoment = pendingTick->moment;
+            error = runner.tickAt(pendingTick->reading);
+            recordedMoment.reset();
+        } else {
+            error = runner.execute(QString::fromUtf8(raw));
+        }
+        if (error) {
+            stop(fault(source.path, u"строка %1: %2"_s.arg(lineNo).arg(*error),
+                u"line %1: %2"_s.arg(lineNo).arg(*error)));
+            return;
+        }
+        if (runner.finished()) {
+            stop(std::nullopt);
+            return;
+        }
+        readAhead();
+    }
+
+    std::optional<RecordingNote> takeNote() { return std::exchange(note, std::nullopt); }
+    ReplayResult::Span span() const { return {source.path, source.start, tally.now()}; }
+
+private:
+    void readAhead()
+    {
+        pendingTick.reset();
+        const auto status = reader.next(raw);
+        switch (status) {
+        case sim::ScriptReader::Status::End:
+            stop(std::nullopt);
+            return;
+        case sim::ScriptReader::Status::Line:
+            ++lineNo;
+            if (sim::isCutLine(raw, reader.lineUnended())) {
+                const QString where
+                    = u"строка %1 оборвана, учтено до %2"_s.arg(lineNo).arg(tally.now().text());
+                stop(RecordingNote{source.path, u"запись оборвана: "_s + where,
+                    source.path + u": cut off at line %1"_s.arg(lineNo), false});
+                return;
+            }
+            pendingTick = readTickAt(raw);
+            return;
+        case sim::ScriptReader::Status::TooLong:
+            ++lineNo;
+            stop(
+                fault(source.path, u"строка %1 длиннее %2 байт"_s.arg(lineNo).arg(sim::LongestLine),
+                    u"line %1: longer than %2 bytes"_s.arg(lineNo).arg(sim::LongestLine)));
+            return;
+        case sim::ScriptReader::Status::Failed:
+        case sim::ScriptReader::Status::Interrupted:
+            stop(fault(source.path, u"не читается: "_s + reader.failure(), reader.failure()));
+            return;
+        }
+    }
+
+    void stop(std::optional<RecordingNote> why)
+    {
+        finished = true;
+        note = std::move(why);
+        tally.finish();
+    }
+
+    Recording source;
+    OpenFile file;
+    sim::FileScriptReader reader;
+    sim::ScenarioRunner runner;
+    RecordingTally tally;
+    std::string raw;
+    long long lineNo = 0;
+    std::optional<RecordedTick> pendingTick;
+    std::optional<Moment> recordedMoment;
+    std::optional<RecordingNote> note;
+    bool finished = false;
+};
+
+} // namespace
+
+std::optional<RecordedTick> readTickAt(std::string_view line)
+{
+    // tickat 2026-12-15T08:00:01.003+03:00 1003, the offset perhaps with :SS
+    constexpr std::string_view Command = "tickat ";
+    constexpr std::size_t ShortWall = 29;
+    constexpr std::size_t LongWall = 32;
+    constexpr std::size_t MostMonotonicDigits = 15;
+    if (!line.starts_with(Command))
+        return std::nullopt;
+    line.remove_prefix(Command.size());
+    const std::size_t blank = line.find(' ');
+    if (blank != ShortWall && blank != LongWall)
+        return std::nullopt;
+    const std::string_view wall = line.substr(0, blank);
+    const std::string_view monotonic = line.substr(blank + 1);
+    if (!digits(monotonic) || monotonic.size() > MostMonotonicDigits)
+        return std::nullopt;
+    const auto field = [wall](std::size_t at, std::size_t size) { return wall.substr(at, size); };
+    const auto at = [wall](std::size_t i) { return wall[i]; };
+    if (at(4) != '-' || at(7) != '-' || at(10) != 'T' || at(13) != ':' || at(16) != ':'
+        || at(19) != '.' || (at(23) != '+' && at(23) != '-') || at(26) != ':'
+        || (blank == LongWall && at(29) != ':'))
+        return std::nullopt;
+    const std::array<std::string_view, 10> parts{field(0, 4), field(5, 2), field(8, 2),
+        field(11, 2), field(14, 2), field(17, 2), field(20, 3), field(24, 2), field(27, 2),
+        blank == LongWall ? field(30, 2) : std::string_view("00")};
+    if (!std::all_of(parts.begin(), parts.end(), digits))
+        return std::nullopt;
+    const int year = number(parts[0]);
+    const int month = number(parts[1]);
+    const int day = number(parts[2]);
+    const int hour = number(parts[3]);
+    const int minute = number(parts[4]);
+    const int second = number(parts[5]);
+    const int ms = number(parts[6]);
+    const int offsetHours = number(parts[7]);
+    const int offsetMinutes = number(parts[8]);
+    const int offsetSeconds = number(parts[9]);
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second, ms)
+        || offsetHours > 23 || offsetMinutes > 59 || offsetSeconds > 59)
+        return std::nullopt;
+    const int offset
+        = (at(23) == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60 + offsetSeconds);
+    const qint64 localMs
+        = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * MsPerDay
+        + ((qint64{hour} * 60 + minute) * 60 + second) * 1000 + ms;
+    const qint64 utcMs = localMs - qint64{offset} * 1000;
+    qint64 mono = 0;
+    for (const char c : monotonic)
+        mono = mono * 10 + (c - '0');
+    return RecordedTick{
+        {QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, offset), Monotonic{mono}},
+        {utcMs, offset}};
+}
+
+FoundRecordings findRecordings(const QStringList &arguments)
+{
+    FoundRecordings found;
+    const auto take = [&found](const QString &path) {
+        auto read = readStart(path);
+        if (auto *recording = std::get_if<Recording>(&read))
+            found.recordings.push_back(std::move(*recording));
+        else
+            found.problems.push_back(std::get<RecordingNote>(std::move(read)));
+    };
+    for (const QString &argument : arguments) {
+        const QFileInfo info(argument);
+        if (!info.isDir()) {
+            take(argument);
+            continue;
+        }
+        const QDir folder(argument);
+        for (const QString &name :
+            folder.entryList({u"*.rbu"_s}, QDir::Files | QDir::Readable, QDir::Name))
+            take(folder.filePath(name));
+    }
+    std::stable_sort(found.recordings.begin(), found.recordings.end(),
+        [](const Recording &a, const Recording &b) { return a.start.utcMs < b.start.utcMs; });
+    return found;
+}
+
+ReplayResult replayAll(const std::vector<Recording> &recordings, const Period &period,
+    Figures &figures, ReportSink &sink)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> discard(
+        std::fopen("/dev/null", "we"), &std::fclose);
+    ReplayResult result;
+    std::vector<std::unique_ptr<RecordingReplay>> active;
+    const auto finish = [&result](RecordingReplay &replay) {
+        if (auto note = replay.takeNote()) {
+            result.failed = result.failed || note->fault;
+            result.notes.push_back(std::move(*note));
+        }
+        result.spans.push_back(replay.span());
+    };
+    std::size_t next = 0;
+    while (next < recordings.size() || !active.empty()) {
+        // The recording that happens first goes on; one that starts before
+        // that joins in first.
+        auto first = std::min_element(active.begin(), active.end(),
+            [](const auto &a, const auto &b) { return a->nextTime() < b->nextTime(); });
+        if (next < recordings.size()
+            && (first == active.end() || recordings[next].start.utcMs <= (*first)->nextTime())) {
+            auto replay = std::make_unique<RecordingReplay>(
+                recordings[next++], period, figures, sink, discard.get());
+            if (replay->done())
+                finish(*replay);
+            else
+                active.push_back(std::move(replay));
+            continue;
+        }
+        (*first)->step();
+        if ((*first)->done()) {
+            finish(**first);
+            active.erase(first);
+        }
+    }
+    return result;
+}
+
+} // namespace rbu::report
