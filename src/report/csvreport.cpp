@@ -63,7 +63,7 @@ public:
         if (!journalFile.isOpen())
             return;
         const QString when = entry.when.text();
-        writeJournal(row({when.first(8), when.sliced(9), entry.message,
+        writeJournal(row({when.first(8), when.sliced(9), entry.message.toString(),
             entry.beforeFirstTick ? u"true"_s : u"false"_s}));
     }
 

@@ -142,16 +142,11 @@ RecordingTally::RecordingTally(QString recording, const Moment &start, const Con
       figures(into),
       sink(journalSink),
       period(reportPeriod),
+      recipe(into.recipes[loadedRecipe()]),
       last(Snapshot::of(core.state())),
       current(start)
 {
     (void)fillSteps();
-}
-
-void RecordingTally::add(const std::function<void(PlantFigures &)> &change)
-{
-    change(figures.total);
-    change(figures.recipes[loadedRecipe()]);
 }
 
 void RecordingTally::writeJournal(const QStringList &lines)
@@ -163,7 +158,8 @@ void RecordingTally::writeJournal(const QStringList &lines)
     for (const QString &line : lines) {
         // The line's stamp is the console's: the report dates the line itself.
         const qsizetype colon = line.indexOf(u": ");
-        const QString message = colon < 0 ? line : line.sliced(colon + 2);
+        const QStringView message
+            = colon < 0 ? QStringView(line) : QStringView(line).sliced(colon + 2);
         sink.journal({current, message, !ticked_});
     }
 }
@@ -209,7 +205,7 @@ void RecordingTally::countDischarges(const Snapshot &after, bool inPeriod)
         const double beforeStep = last.weight[i] + (last.dosing[i] ? fillSteps()[i] : 0.0);
         const bool emptied = !after.unloading[i] && after.weight[i] == 0;
         const double taken = emptied ? beforeStep : std::max(beforeStep - after.weight[i], 0.0);
-        if (!inPeriod)
+        if (!inPeriod || (taken == 0 && !emptied))
             continue;
         add([i, taken, emptied](PlantFigures &f) {
             f.dispensers[i].kg += taken;
@@ -225,12 +221,13 @@ void RecordingTally::countDischarges(const Snapshot &after, bool inPeriod)
 void RecordingTally::countLoadsAndBatches(
     const Snapshot &after, const QStringList &journal, bool inPeriod)
 {
-    const bool mixerClosed = wrote(journal, u"Закр.задвижка СМЕСИТЕЛЯ")
-        || wrote(journal, u"Закр.задвижка СМЕСИТЕЛЯ (руч.режим)");
+    const bool mixerClosed = !journal.isEmpty()
+        && (wrote(journal, u"Закр.задвижка СМЕСИТЕЛЯ")
+            || wrote(journal, u"Закр.задвижка СМЕСИТЕЛЯ (руч.режим)"));
     const int loads
         = std::max(mixerClosed ? after.loadsInMixer : after.loadsInMixer - last.loadsInMixer, 0);
     const int shipped = std::max(after.batches - last.batches, 0);
-    if (!inPeriod)
+    if (!inPeriod || (loads == 0 && shipped == 0))
         return;
     add([loads, shipped](PlantFigures &f) {
         f.loads += loads;
@@ -244,7 +241,7 @@ void RecordingTally::countLoadsAndBatches(
 // cement start after which the scale fills again.
 void RecordingTally::followAlarm(const Snapshot &after, const QStringList &journal)
 {
-    const bool ranOut = wrote(journal, u"НЕТ ЦЕМЕНТА");
+    const bool ranOut = !journal.isEmpty() && wrote(journal, u"НЕТ ЦЕМЕНТА");
     if (openAlarm && ranOut) {
         // Started again on an empty bunker: the plant still stands.
         restartedAt.reset();

@@ -59,7 +59,7 @@ struct Period {
 
 struct JournalEntry {
     Moment when;
-    QString message; // the journal line without its stamp
+    QStringView message; // the journal line without its stamp
     bool beforeFirstTick = false; // dated by the recording's start
 };
 
@@ -147,12 +147,17 @@ private:
     void countDischarges(const Snapshot &after, bool inPeriod);
     void countLoadsAndBatches(const Snapshot &after, const QStringList &journal, bool inPeriod);
     void followAlarm(const Snapshot &after, const QStringList &journal);
-    void add(const std::function<void(PlantFigures &)> &change);
+    template <typename Change> void add(const Change &change)
+    {
+        change(figures.total);
+        change(recipe);
+    }
 
     QString path;
     Figures &figures;
     ReportSink &sink;
     const Period &period;
+    PlantFigures &recipe; // the loaded recipe's figures
     Snapshot last;
     Moment current;
     bool ticked_ = false;

@@ -302,7 +302,7 @@ public:
         if (!scope.wants(Report::Journal) || !spool.isOpen())
             return;
         const QString line = entry.when.text() + (entry.beforeFirstTick ? u"*"_s : QString())
-            + u'\t' + entry.message + u'\n';
+            + u'\t' + entry.message.toString() + u'\n';
         if (spool.write(line.toUtf8()) < 0 && failure.isEmpty())
             failure = u"the journal's temporary file: "_s + spool.errorString();
     }

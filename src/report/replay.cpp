@@ -89,6 +89,13 @@ bool digits(std::string_view text)
         && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+int daysInMonth(int year, int month)
+{
+    constexpr std::array<int, 12> Days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : Days.at(static_cast<std::size_t>(month - 1));
+}
+
 int number(std::string_view text)
 {
     int n = 0;
@@ -208,8 +215,10 @@ private:
 
 std::optional<RecordedTick> readTickAt(std::string_view line)
 {
-    // tickat 2026-12-15T08:00:01.003+03:00 1003, the offset perhaps with :SS
+    // tickat 2026-12-15T08:00:01.003+03:00 1003, the offset perhaps with :SS.
+    // 'd' stands for a digit, 's' for the sign of the offset.
     constexpr std::string_view Command = "tickat ";
+    constexpr std::string_view Form = "dddd-dd-ddTdd:dd:dd.dddsdd:dd:dd";
     constexpr std::size_t ShortWall = 29;
     constexpr std::size_t LongWall = 32;
     constexpr std::size_t MostMonotonicDigits = 15;
@@ -219,36 +228,36 @@ std::optional<RecordedTick> readTickAt(std::string_view line)
     const std::size_t blank = line.find(' ');
     if (blank != ShortWall && blank != LongWall)
         return std::nullopt;
-    const std::string_view wall = line.substr(0, blank);
+    for (std::size_t i = 0; i < blank; ++i) {
+        const char c = line[i];
+        const char want = Form[i];
+        const bool fits = want == 'd' ? (c >= '0' && c <= '9')
+            : want == 's'             ? (c == '+' || c == '-')
+                                      : c == want;
+        if (!fits)
+            return std::nullopt;
+    }
     const std::string_view monotonic = line.substr(blank + 1);
     if (!digits(monotonic) || monotonic.size() > MostMonotonicDigits)
         return std::nullopt;
-    const auto field = [wall](std::size_t at, std::size_t size) { return wall.substr(at, size); };
-    const auto at = [wall](std::size_t i) { return wall[i]; };
-    if (at(4) != '-' || at(7) != '-' || at(10) != 'T' || at(13) != ':' || at(16) != ':'
-        || at(19) != '.' || (at(23) != '+' && at(23) != '-') || at(26) != ':'
-        || (blank == LongWall && at(29) != ':'))
-        return std::nullopt;
-    const std::array<std::string_view, 10> parts{field(0, 4), field(5, 2), field(8, 2),
-        field(11, 2), field(14, 2), field(17, 2), field(20, 3), field(24, 2), field(27, 2),
-        blank == LongWall ? field(30, 2) : std::string_view("00")};
-    if (!std::all_of(parts.begin(), parts.end(), digits))
-        return std::nullopt;
-    const int year = number(parts[0]);
-    const int month = number(parts[1]);
-    const int day = number(parts[2]);
-    const int hour = number(parts[3]);
-    const int minute = number(parts[4]);
-    const int second = number(parts[5]);
-    const int ms = number(parts[6]);
-    const int offsetHours = number(parts[7]);
-    const int offsetMinutes = number(parts[8]);
-    const int offsetSeconds = number(parts[9]);
-    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second, ms)
-        || offsetHours > 23 || offsetMinutes > 59 || offsetSeconds > 59)
+    const auto field
+        = [line](std::size_t at, std::size_t size) { return number(line.substr(at, size)); };
+    const int year = field(0, 4);
+    const int month = field(5, 2);
+    const int day = field(8, 2);
+    const int hour = field(11, 2);
+    const int minute = field(14, 2);
+    const int second = field(17, 2);
+    const int ms = field(20, 3);
+    const int offsetHours = field(24, 2);
+    const int offsetMinutes = field(27, 2);
+    const int offsetSeconds = blank == LongWall ? field(30, 2) : 0;
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)
+        || hour > 23 || minute > 59 || second > 59 || offsetHours > 23 || offsetMinutes > 59
+        || offsetSeconds > 59)
         return std::nullopt;
     const int offset
-        = (at(23) == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60 + offsetSeconds);
+        = (line[23] == '-' ? -1 : 1) * (offsetHours * 3600 + offsetMinutes * 60 + offsetSeconds);
     const qint64 localMs
         = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * MsPerDay
         + ((qint64{hour} * 60 + minute) * 60 + second) * 1000 + ms;

@@ -77,12 +77,30 @@ public:
             write(u'\n' + heading(Report::Journal) + u'\n');
     }
 
+    // A month's journal is a million lines: each goes into one buffer as
+    // UTF-8, its stamp made once a tick.
     void journal(const JournalEntry &entry) override
     {
         if (!scope.wants(Report::Journal))
             return;
-        write(entry.when.text() + (entry.beforeFirstTick ? BeforeFirstTickMark : QString())
-            + u": "_s + entry.message + u'\n');
+        if (entry.when.utcMs != stampMs || stamp.isEmpty()) {
+            stampMs = entry.when.utcMs;
+            stamp = entry.when.text().toLatin1();
+        }
+        const auto room = static_cast<std::size_t>(toUtf8.requiredSpace(entry.message.size()));
+        const std::size_t used = pending.size();
+        pending.resize(used + static_cast<std::size_t>(stamp.size()) + 3 + room + 1);
+        char *at = pending.data() + used;
+        at = std::copy(stamp.cbegin(), stamp.cend(), at);
+        if (entry.beforeFirstTick)
+            *at++ = '*';
+        *at++ = ':';
+        *at++ = ' ';
+        at = toUtf8.appendToBuffer(at, entry.message);
+        *at++ = '\n';
+        pending.resize(static_cast<std::size_t>(at - pending.data()));
+        if (pending.size() >= FlushAt)
+            flushPending();
     }
 
     void finish(const Figures &figures, const ReplayResult &replay) override
@@ -141,8 +159,16 @@ private:
         return text;
     }
 
+    void flushPending()
+    {
+        if (std::fwrite(pending.data(), 1, pending.size(), out) != pending.size() && error == 0)
+            error = errno;
+        pending.clear();
+    }
+
     void write(const QString &text)
     {
+        flushPending();
         const QByteArray bytes = toUtf8(text);
         if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out)
                 != static_cast<std::size_t>(bytes.size())
@@ -153,6 +179,10 @@ private:
     std::FILE *out;
     const ReportScope &scope;
     QStringEncoder toUtf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    static constexpr std::size_t FlushAt = std::size_t{1} << 16;
+    std::vector<char> pending;
+    QByteArray stamp;
+    qint64 stampMs = 0;
     int error = 0;
 };
 

@@ -368,9 +368,10 @@ void ScenarioRunner::tick()
 void ScenarioRunner::runTick(const ClockReading &reading)
 {
     ++ticksRun;
-    notify({ScriptEvent::Kind::Tick, {}, true, reading});
+    const ScriptEvent event{ScriptEvent::Kind::Tick, {}, true, reading};
+    notify(event);
     core.TimerTimer(reading);
-    settle({ScriptEvent::Kind::Tick, {}, true, reading});
+    settle(event);
 }
 
 void ScenarioRunner::notify(const ScriptEvent &event)
