@@ -110,8 +110,10 @@ public:
             text += BeforeFirstTickMark
                 + u" записано до первого такта: дата и время начала записи"
                   " (в журнале пульта такая строка помечена 00:00:00)\n"_s;
+        write(text);
+        text.clear();
         if (scope.wants(Report::Alarms))
-            text += u'\n' + alarmsText(figures);
+            writeAlarms(figures);
         if (scope.wants(Report::Consumption))
             text += u'\n' + heading(Report::Consumption) + u'\n'
                 + figuresTable(figures.total, false) + u"Загрузок смесителя: "_s
@@ -133,18 +135,24 @@ public:
     QString why() const override { return QString::fromLocal8Bit(std::strerror(error)); }
 
 private:
-    QString alarmsText(const Figures &figures) const
+    // Row by row in fixed columns: a month has thousands of alarms.
+    void writeAlarms(const Figures &figures)
     {
-        QString text = heading(Report::Alarms) + u'\n';
+        write(u'\n' + heading(Report::Alarms) + u'\n');
         const std::vector<Alarm> alarms = alarmsIn(figures, scope.period);
-        if (alarms.empty())
-            return text + u"Аварий нет\n"_s;
-        std::vector<QStringList> rows{
-            {u"Авария"_s, u"Бункер"_s, u"Начало"_s, u"Конец"_s, u"Длительность"_s}};
+        if (alarms.empty()) {
+            write(u"Аварий нет\n"_s);
+            return;
+        }
+        const auto line = [](const QString &what, const QString &bunker, const QString &began,
+                              const QString &ended, const QString &lasted) {
+            return what.leftJustified(13) + bunker.leftJustified(8) + began.leftJustified(19)
+                + ended.leftJustified(19) + lasted + u'\n';
+        };
+        write(line(u"Авария"_s, u"Бункер"_s, u"Начало"_s, u"Конец"_s, u"Длительность"_s));
         for (const Alarm &a : alarms)
-            rows.push_back({u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
-                a.ended ? a.ended->text() : u"не закрыта"_s, durationText(a.seconds())});
-        return text + alignedTable(rows);
+            write(line(u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
+                a.ended ? a.ended->text() : u"не закрыта"_s, durationText(a.seconds())));
     }
 
     static QString recipesText(const Figures &figures)

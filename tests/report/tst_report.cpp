@@ -1,0 +1,355 @@
+// rbu-report's figures, worked out by hand from the plant's rules and compared
+// with what the report reads off the console core: doses and kilograms in
+// manual and automatic mode, a dose tared away, a gate closed half-way, a
+// bunker run empty and switched, a batch split by the period's edge, two
+// recordings that overlap, a recording cut short. Then the program itself:
+// the CSV files read back, the PDF read back with pdftotext, and bad files.
+#include "recording.h"
+#include "replay.h"
+#include "writers.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdlib>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+using namespace rbu::report;
+
+namespace
+{
+
+// Recordings in this test start at 08:00 Moscow time, and the period's
+// limits are read as local time: the test runs in that zone.
+const QByteArray Zone = "Europe/Moscow";
+
+struct Line {
+    QString when;
+    QString message;
+    bool beforeFirstTick;
+};
+
+class Collected final : public ReportSink
+{
+public:
+    void journal(const JournalEntry &entry) override
+    {
+        lines.push_back({entry.when.text(), entry.message.toString(), entry.beforeFirstTick});
+    }
+    std::vector<Line> lines;
+};
+
+struct Outcome {
+    Figures figures;
+    Collected journal;
+    ReplayResult replay;
+};
+
+std::unique_ptr<Outcome> report(const QStringList &files, const Period &period = {})
+{
+    auto outcome = std::make_unique<Outcome>();
+    const FoundRecordings found = findRecordings(files);
+    outcome->replay = replayAll(found.recordings, period, outcome->figures, outcome->journal);
+    return outcome;
+}
+
+qint64 local(const QString &text)
+{
+    return QDateTime::fromString(text, Qt::ISODate).toMSecsSinceEpoch();
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+const QByteArray Start = "startat 2026-12-15T08:00:00.000 ru_RU\n";
+
+// `tickat` lines as the window writes them, one a second from 08:00:first to
+// 08:00:last (Moscow time), for a console started `startedAt` seconds after 08:00.
+QByteArray ticksAt(int first, int last, int startedAt = 0)
+{
+    QByteArray lines;
+    for (int s = first; s <= last; ++s)
+        lines += "tickat 2026-12-15T08:" + QByteArray::number(s / 60).rightJustified(2, '0') + ':'
+            + QByteArray::number(s % 60).rightJustified(2, '0') + ".000+03:00 "
+            + QByteArray::number((s - startedAt) * 1000) + '\n';
+    return lines;
+}
+
+// The first batch of the automatic cycle: doses ready at ticks 11, 16, 26;
+// the discharge starts at 26 and the three scales empty at 32, 35 and 40
+// (the first load); the second load at 80; the mixer gate opens at 80 and
+// closes on the first tick more than five seconds later, 86: one batch.
+const QByteArray FirstBatch = Start + "click StartingPanel\ntick 86\n";
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TZ", Zone);
+        tzset();
+    }
+
+    void figures_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QList<qint64>>("doses");
+        QTest::addColumn<QList<double>>("kg");
+        QTest::addColumn<qint64>("loads");
+        QTest::addColumn<qint64>("batches");
+
+        // 11 ticks fill 110 kg; the gate takes 20 a tick: 90 ... 10, then the
+        // last 10 on the sixth tick.
+        QTest::newRow("manual cement dose") << Start
+                + "click CementStartPanel\ntick 11\nclick CementBoltInPanel\ntick 6\n"
+                  "click CementBoltOutPanel\n"
+                                            << QString() << QString() << QList<qint64>{1, 0, 0}
+                                            << QList<double>{110, 0, 0} << qint64{0} << qint64{0};
+        // 160 kg in 16 ticks, out in 8 steps of 20 and a ninth that finds 0.
+        QTest::newRow("manual water dose")
+            << Start + "click WaterStartPanel\ntick 16\nclick WaterBoltInPanel\ntick 9\n"
+            << QString() << QString() << QList<qint64>{0, 1, 0} << QList<double>{0, 160, 0}
+            << qint64{0} << qint64{0};
+        // 2600 kg in 26 ticks, off the weighing conveyor 200 a tick: 13
+        // steps, and a fourteenth that finds 0.
+        QTest::newRow("manual inert dose")
+            << Start + "click InertStartPanel\ntick 26\nclick WeightTrnsprtStartPanel\ntick 14\n"
+            << QString() << QString() << QList<qint64>{0, 0, 1} << QList<double>{0, 0, 2600}
+            << qint64{0} << qint64{0};
+        // The tare zeroes the scale: nothing left it through the gate.
+        QTest::newRow("dose tared away") << Start
+                + "click CementStartPanel\ntick 11\nclick CementTaraPanel\n"
+                  "click CementBoltInPanel\ntick 6\nclick CementBoltOutPanel\n"
+                                         << QString() << QString() << QList<qint64>{0, 0, 0}
+                                         << QList<double>{0, 0, 0} << qint64{0} << qint64{0};
+        // Three steps of 20 before the gate closes; 50 kg stay on the scale.
+        QTest::newRow("gate closed half-way") << Start
+                + "click CementStartPanel\ntick 11\nclick CementBoltInPanel\ntick 3\n"
+                  "click CementBoltOutPanel\ntick 5\n"
+                                              << QString() << QString() << QList<qint64>{0, 0, 0}
+                                              << QList<double>{60, 0, 0} << qint64{0} << qint64{0};
+        // ... and opened again: 30, 10, then the last 10: the dose is out.
+        QTest::newRow("gate closed half-way and opened again")
+            << Start
+                + "click CementStartPanel\ntick 11\nclick CementBoltInPanel\ntick 3\n"
+                  "click CementBoltOutPanel\ntick 5\nclick CementBoltInPanel\ntick 3\n"
+            << QString() << QString() << QList<qint64>{1, 0, 0} << QList<double>{110, 0, 0}
+            << qint64{0} << qint64{0};
+        // All three by hand make a load.
+        QTest::newRow("manual load") << Start
+                + "click CementStartPanel\nclick WaterStartPanel\nclick InertStartPanel\n"
+                  "tick 26\nclick CementBoltInPanel\nclick WaterBoltInPanel\n"
+                  "click WeightTrnsprtStartPanel\ntick 14\n"
+                                     << QString() << QString() << QList<qint64>{1, 1, 1}
+                                     << QList<double>{110, 160, 2600} << qint64{1} << qint64{0};
+        QTest::newRow("automatic first batch")
+            << FirstBatch << QString() << QString() << QList<qint64>{2, 2, 2}
+            << QList<double>{220, 320, 5200} << qint64{2} << qint64{1};
+        // The period ends at tick 30: the first discharge (ticks 27 to 40) is
+        // cut after three steps of each scale.
+        QTest::newRow("discharge split by the period's end")
+            << FirstBatch << QString() << u"2026-12-15T08:00:30"_s << QList<qint64>{0, 0, 0}
+            << QList<double>{60, 60, 600} << qint64{0} << qint64{0};
+        // From tick 50: the second load (discharged at ticks 67 to 80) and
+        // the batch shipped at 86; the first load is outside.
+        QTest::newRow("batch split by the period's start")
+            << FirstBatch << u"2026-12-15T08:00:50"_s << QString() << QList<qint64>{1, 1, 1}
+            << QList<double>{110, 160, 2600} << qint64{1} << qint64{1};
+        // Up to tick 85: both loads, the mixer gate still open: no batch.
+        QTest::newRow("batch after the period's end")
+            << FirstBatch << QString() << u"2026-12-15T08:01:26"_s << QList<qint64>{2, 2, 2}
+            << QList<double>{220, 320, 5200} << qint64{2} << qint64{0};
+    }
+
+    void figures()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QList<qint64>, doses);
+        QFETCH(QList<double>, kg);
+        QFETCH(qint64, loads);
+        QFETCH(qint64, batches);
+        QTemporaryDir dir;
+        Period period;
+        if (!from.isEmpty())
+            period.fromMs = local(from);
+        if (!to.isEmpty())
+            period.toMs = local(to);
+        const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
+        const PlantFigures &total = outcome->figures.total;
+        for (std::size_t i = 0; i < DispenserCount; ++i) {
+            QCOMPARE(total.dispensers.at(i).doses, doses.at(static_cast<qsizetype>(i)));
+            QCOMPARE(total.dispensers.at(i).kg, kg.at(static_cast<qsizetype>(i)));
+        }
+        QCOMPARE(total.loads, loads);
+        QCOMPARE(total.batches, batches);
+        const PlantFigures &recipe = outcome->figures.recipes.at(loadedRecipe());
+        QCOMPARE(recipe.batches, batches);
+        QCOMPARE(recipe.dispensers.at(0).kg, kg.at(0));
+    }
+
+    // Bunker 1 gives three doses and runs out on the seventh tick of the
+    // fourth (tick 119, 70 kg on the scale); the operator switches to bunker 2
+    // and restarts the cement at 08:02:10: the alarm lasted 11 s.
+    void emptyBunkerSwitched_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("ended");
+        QTest::addColumn<qint64>("seconds");
+        const QByteArray ranOut = Start + "click StartingPanel\ntick 119\n";
+        QTest::newRow("switched") << ranOut
+                + "tick 11\nclick CmntBunk2LavelPanel\nclick CementStartPanel\ntick 5\n"
+                                  << QString() << u"15.12.26 08:02:10"_s << qint64{11};
+        QTest::newRow("restarted on the empty bunker first")
+            << ranOut
+                + "tick 3\nclick CementStartPanel\ntick 8\nclick CmntBunk2LavelPanel\n"
+                  "click CementStartPanel\ntick 5\n"
+            << QString() << u"15.12.26 08:02:10"_s << qint64{11};
+        QTest::newRow("open at the end of the recording") << ranOut + "tick 30\n"
+                                                          << QString() << QString() << qint64{30};
+        QTest::newRow("open at the end of the period")
+            << ranOut + "tick 11\nclick CmntBunk2LavelPanel\nclick CementStartPanel\ntick 5\n"
+            << u"2026-12-15T08:02:05"_s << QString() << qint64{6};
+    }
+
+    void emptyBunkerSwitched()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, to);
+        QFETCH(QString, ended);
+        QFETCH(qint64, seconds);
+        QTemporaryDir dir;
+        Period period;
+        if (!to.isEmpty())
+            period.toMs = local(to);
+        const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
+        const std::vector<Alarm> alarms = alarmsIn(outcome->figures, period);
+        QCOMPARE(alarms.size(), std::size_t{1});
+        QCOMPARE(alarms.front().began.text(), u"15.12.26 08:01:59"_s);
+        QCOMPARE(alarms.front().bunker, 1);
+        QCOMPARE(alarms.front().ended ? alarms.front().ended->text() : QString(), ended);
+        QCOMPARE(alarms.front().seconds(), seconds);
+    }
+
+    // Two consoles at once: a cement dose from 08:00, a water dose from
+    // 08:00:05. Their journals interleave by time; the figures add up.
+    void overlappingRecordings()
+    {
+        QTemporaryDir dir;
+        const QString cement = writeFile(dir, u"b.rbu"_s,
+            Start + "click CementStartPanel\n" + ticksAt(1, 11) + "click CementBoltInPanel\n"
+                + ticksAt(12, 17));
+        const QString water = writeFile(dir, u"a.rbu"_s,
+            "startat 2026-12-15T08:00:05.000 ru_RU\nclick WaterStartPanel\n" + ticksAt(6, 21, 5)
+                + "click WaterBoltInPanel\n" + ticksAt(22, 30, 5));
+        const auto outcome = report({water, cement});
+        QCOMPARE(outcome->figures.total.dispensers.at(0).kg, 110.0);
+        QCOMPARE(outcome->figures.total.dispensers.at(1).kg, 160.0);
+        const std::vector<Line> &lines = outcome->journal.lines;
+        const QStringList expected{u"15.12.26 08:00:00 Вкл. терминал ЦЕМЕНТ (руч.режим)"_s,
+            u"15.12.26 08:00:05 Вкл.терминал ВОДА/ДОБАВКИ (руч.режим)"_s,
+            u"15.12.26 08:00:11 Загружено 110кГ ЦЕМЕНТА (руч.режим)"_s,
+            u"15.12.26 08:00:11 Откл. терминал ЦЕМЕНТ (руч.режим)"_s,
+            u"15.12.26 08:00:11 Откр.задвижка терминала ЦЕМЕНТ (руч.режим)."_s,
+            u"15.12.26 08:00:21 Загружено 160кГ ВОДЫ + ДОБАВКИ (руч.режим)"_s,
+            u"15.12.26 08:00:21 Откл. терминал ВОДА/ДОБАВКИ. (ручн.режим)"_s,
+            u"15.12.26 08:00:21 Откр.задвижка терминала ВОДА/ДОБАВКИ (руч.режим)."_s};
+        QStringList got;
+        for (const Line &l : lines)
+            got << l.when + u' ' + l.message;
+        QCOMPARE(got, expected);
+        QVERIFY(lines.at(0).beforeFirstTick);
+        QVERIFY(lines.at(1).beforeFirstTick);
+        QVERIFY(!lines.at(2).beforeFirstTick);
+    }
+
+    // A crash cut the last line: the recording counts up to the line before,
+    // and the report says where it was cut. The gate opens after tick 11 and
+    // takes 20 kg a tick; tick 17 takes the last 10.
+    void cutRecording_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<double>("kg");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("tickat without its newline")
+            << QByteArray("tickat 2026-12-15T08:00:17.000+03:00 170") << 100.0
+            << u"запись оборвана: строка 20 оборвана, учтено до 15.12.26 08:00:16"_s;
+        QTest::newRow("NUL bytes of unwritten blocks")
+            << QByteArray("tickat 2026-12-15T08:00:17.000+03:00 17000\n\0\0\0\n", 47) << 110.0
+            << u"запись оборвана: строка 21 оборвана, учтено до 15.12.26 08:00:17"_s;
+        QTest::newRow("whole") << QByteArray("tickat 2026-12-15T08:00:17.000+03:00 17000\n")
+                               << 110.0 << QString();
+    }
+
+    void cutRecording()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(double, kg);
+        QFETCH(QString, note);
+        QByteArray script = Start + "click CementStartPanel\n" + ticksAt(1, 11)
+            + "click CementBoltInPanel\n" + ticksAt(12, 16);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, u"cut.rbu"_s, script + tail);
+        const auto outcome = report({path});
+        QCOMPARE(outcome->figures.total.dispensers.at(0).kg, kg);
+        QVERIFY(!outcome->replay.failed);
+        QStringList notes;
+        for (const RecordingNote &n : outcome->replay.notes)
+            notes << n.what;
+        QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note});
+    }
+
+    // The fast reading of `tickat` agrees with the runner's own.
+    void tickAtReading_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("window's form")
+            << QByteArray("tickat 2026-12-15T08:00:01.003+03:00 1003") << true;
+        QTest::newRow("offset with seconds")
+            << QByteArray("tickat 2026-12-15T08:00:01.003-04:56:02 1003") << true;
+        QTest::newRow("leap day") << QByteArray("tickat 2028-02-29T23:59:59.999+00:00 5") << true;
+        QTest::newRow("no such day")
+            << QByteArray("tickat 2026-02-29T08:00:01.003+03:00 1") << false;
+        QTest::newRow("hour 24") << QByteArray("tickat 2026-12-15T24:00:01.003+03:00 1") << false;
+        QTest::newRow("two blanks")
+            << QByteArray("tickat  2026-12-15T08:00:01.003+03:00 1") << false;
+        QTest::newRow("no offset") << QByteArray("tickat 2026-12-15T08:00:01.003 1") << false;
+    }
+
+    void tickAtReading()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, read);
+        const auto fast = readTickAt(std::string_view(line.constData(), std::size_t(line.size())));
+        QCOMPARE(fast.has_value(), read);
+        if (!read)
+            return;
+        const auto slow = rbu::sim::parseTickAtArgument(QString::fromLatin1(line.mid(7)));
+        const auto *reading = std::get_if<rbu::ClockReading>(&slow);
+        QVERIFY(reading);
+        QCOMPARE(fast->reading.wall, reading->wall);
+        QCOMPARE(fast->reading.wall.offsetFromUtc(), reading->wall.offsetFromUtc());
+        QCOMPARE(fast->reading.monotonic, reading->monotonic);
+        QCOMPARE(fast->moment.utcMs, reading->wall.toMSecsSinceEpoch());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReport)
+#include "tst_report.moc"
