@@ -1,0 +1,279 @@
+// The rbu-report program from outside: the CSV files read back, the PDF read
+// back by a real PDF reader (pdftotext) and a page drawn as a picture
+// (pdftoppm), files that are no recordings, and a ten-minute session recorded
+// at the window, whose journal file the report must give back line for line
+// and whose doses must add up to the report's consumption.
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const QByteArray Start = "startat 2026-12-15T08:00:00.000 ru_RU\n";
+// The first batch of the automatic cycle: two loads (cement 220 kg, water
+// 320 kg, aggregates 5200 kg) and one batch shipped at tick 86.
+const QByteArray FirstBatch = Start + "click StartingPanel\ntick 86\n";
+
+QProcessEnvironment environment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TZ"_s, u"Europe/Moscow"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    return env;
+}
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessEnvironment(environment());
+    p.start(program, arguments);
+    if (!p.waitForFinished(120'000))
+        qFatal("%s did not finish", qPrintable(program));
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+        QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+const QString Report = QFile::decodeName(RBU_REPORT);
+
+} // namespace
+
+class TestReportProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void csvReadBack_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("consumption") << u"consumption.csv"_s
+                                     << u"channel,component,doses,kg\n1,ЦЕМЕНТ,2,220\n"
+                                        "2,ВОДА/ДОБАВКИ,2,320\n3,ИНЕРТНЫЕ компоненты,2,5200\n"_s;
+        QTest::newRow("recipes")
+            << u"recipes.csv"_s
+            << u"recipe,batches,loads,channel,component,doses,kg,kg_per_batch\n"
+               "П Р О Б А  1,1,2,1,ЦЕМЕНТ,2,220,220\n"
+               "П Р О Б А  1,1,2,2,ВОДА/ДОБАВКИ,2,320,320\n"
+               "П Р О Б А  1,1,2,3,ИНЕРТНЫЕ компоненты,2,5200,5200\n"_s;
+        QTest::newRow("alarms") << u"alarms.csv"_s << u"alarm,bunker,began,ended,seconds,open\n"_s;
+    }
+
+    void csvReadBack()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString recording = writeFile(dir, u"batch.rbu"_s, FirstBatch);
+        const QString folder = dir.filePath(u"out/csv"_s);
+        const Run r = run(Report, {u"--csv"_s, folder, recording});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QString());
+        QCOMPARE(readText(QDir(folder).filePath(name)), text);
+    }
+
+    // The journal file: a header, then one row a line with the date and
+    // time apart; the lines ending in a blank keep it, quoted.
+    void csvJournal()
+    {
+        QTemporaryDir dir;
+        const QString recording = writeFile(dir, u"batch.rbu"_s, FirstBatch);
+        const Run r = run(Report, {u"--report"_s, u"journal"_s, u"--csv"_s, dir.path(), recording});
+        QCOMPARE(r.status, 0);
+        const QStringList rows = readText(dir.filePath(u"journal.csv"_s)).split(u'\n');
+        QCOMPARE(rows.at(0), u"date,time,message,before_first_tick"_s);
+        QCOMPARE(rows.at(1), u"15.12.26,08:00:00,Нажата кнопка ОБЩИЙ ПУСК.,true"_s);
+        QVERIFY(rows.contains(
+            u"15.12.26,08:00:40,\"Откл. весовой тр-р ИНЕРТНЫХ компонентов \",false"_s));
+        QCOMPARE(rows.last(), QString());
+        QVERIFY(!QFile::exists(dir.filePath(u"alarms.csv"_s)));
+    }
+
+    // pdftotext finds the four headings, the recipe and the totals; pdftoppm
+    // draws the first page.
+    void pdfReadBack()
+    {
+        QTemporaryDir dir;
+        const QString recording = writeFile(dir, u"batch.rbu"_s,
+            Start
+                + "click StartingPanel\ntick 119\ntick 11\nclick CmntBunk2LavelPanel\n"
+                  "click CementStartPanel\ntick 60\n");
+        const QString pdf = dir.filePath(u"report.pdf"_s);
+        const Run r = run(Report, {u"--pdf"_s, pdf, recording});
+        QCOMPARE(r.status, 0);
+        const Run text = run(u"pdftotext"_s, {pdf, u"-"_s});
+        QCOMPARE(text.status, 0);
+        for (const QString &expected : {u"1. Оперативный журнал"_s, u"2. Журнал аварий"_s,
+                 u"3. Список и количество асходованных компонетов"_s,
+                 u"4. Список и количество компонентов по рецептам"_s, u"НЕТ ЦЕМЕНТА"_s,
+                 u"15.12.26 08:01:59"_s, u"0:00:11"_s, u"Загружено 110кГ ЦЕМЕНТА"_s,
+                 u"ИНЕРТНЫЕ компоненты"_s, u"Загрузок смесителя: 4"_s, u"Выпущено замесов: 2"_s,
+                 u"11200"_s, u"520"_s})
+            QVERIFY2(text.out.contains(expected), qPrintable(expected));
+        QVERIFY(text.out.simplified().contains(u"П Р О Б А 1"_s));
+        const QString picture = dir.filePath(u"page"_s);
+        QCOMPARE(run(u"pdftoppm"_s,
+                     {u"-png"_s, u"-r"_s, u"50"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
+                         u"-singlefile"_s, pdf, picture})
+                     .status,
+            0);
+        QImage page(picture + u".png"_s);
+        QVERIFY(!page.isNull());
+        // A4 at 50 dots an inch.
+        QCOMPARE(page.width(), 413);
+        QCOMPARE(page.height(), 585);
+        if (const QByteArray keep = qgetenv("RBU_REPORT_KEEP_PAGE"); !keep.isEmpty())
+            page.save(QString::fromLocal8Bit(keep));
+    }
+
+    // A file that is no recording is named; the others are still reported,
+    // and the status says something was left out.
+    void badFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a recording") << QByteArray("click StartingPanel\ntick 5\n")
+                                         << u"not a recording (its first command is not startat)"_s;
+        QTest::newRow("broken in the middle")
+            << Start + "click CementStartPanel\ntick 3\nfrobnicate\ntick 8\n"
+            << u"line 4: unknown command: frobnicate"_s;
+    }
+
+    void badFiles()
+    {
+        QFETCH(QByteArray, bad);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString good = writeFile(dir, u"good.rbu"_s, FirstBatch);
+        const QString broken = writeFile(dir, u"bad.rbu"_s, bad);
+        const Run r = run(Report, {u"--report"_s, u"consumption"_s, broken, good});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, u"rbu-report: "_s + broken + u": "_s + message + u'\n');
+        QVERIFY(r.out.contains(u"3      ИНЕРТНЫЕ компоненты  2    5200"_s));
+        QVERIFY(r.out.contains(u"Замечания:\n  "_s + broken));
+    }
+
+    void missingFile()
+    {
+        const Run r = run(Report, {u"/nonexistent/shift.rbu"_s});
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.err.startsWith(u"rbu-report: /nonexistent/shift.rbu: "_s));
+    }
+
+    void badOptions()
+    {
+        QCOMPARE(run(Report, {u"--report"_s, u"weather"_s, u"x.rbu"_s}).status, 2);
+        QCOMPARE(run(Report, {u"--from"_s, u"yesterday"_s, u"x.rbu"_s}).status, 2);
+        QCOMPARE(run(Report, {}).status, 2);
+    }
+
+    // Ten minutes at the window (a manual dose of each dispenser, the
+    // automatic cycle with an empty bunker answered, stopped while every
+    // scale fills, then idle), recorded with --record and --journal.
+    void windowSession()
+    {
+#ifndef RBU_CONSOLE
+        QSKIP("built without the window");
+#else
+        QTemporaryDir dir;
+        const QString plan = writeFile(dir, u"plan.rbu"_s,
+            Start
+                + "click CementStartPanel\ntick 11\nclick CementBoltInPanel\ntick 6\n"
+                  "click CementBoltOutPanel\nclick WaterStartPanel\nclick InertStartPanel\n"
+                  "tick 26\nclick WaterBoltInPanel\nclick WeightTrnsprtStartPanel\ntick 14\n"
+                  "click WaterBoltOutPanel\nclick WeightTrnsprtStopPanel\ntick 6\n"
+                  "click StartingPanel\ntick 119\nclick CmntBunk2LavelPanel\n"
+                  "click CementStartPanel\ntick 147\nclick StopPanel\ntick 270\n"
+                  "click ExitItemMenu\n");
+        const QString recording = dir.filePath(u"session.rbu"_s);
+        const QString journalFile = dir.filePath(u"journal.txt"_s);
+        const Run window = run(QFile::decodeName(RBU_CONSOLE),
+            {u"--record"_s, recording, u"--journal"_s, journalFile, u"--replay"_s, plan,
+                u"--speed"_s, u"max"_s});
+        QCOMPARE(window.status, 0);
+
+        const Run r = run(Report, {recording});
+        QCOMPARE(r.status, 0);
+        const QStringList report = r.out.split(u'\n');
+        QStringList journal = readText(journalFile).split(u'\n');
+        journal.removeFirst(); // the comment with the start
+        journal.removeLast(); // after the last newline
+        QVERIFY(journal.size() > 50);
+
+        // The report's journal: under its heading, up to the note on the
+        // lines before the first tick.
+        const qsizetype first = report.indexOf(u"1. Оперативный журнал"_s) + 1;
+        const QStringList lines = report.mid(first, journal.size());
+        static const QRegularExpression dated(
+            u"^\\d\\d\\.\\d\\d\\.\\d\\d (\\d\\d:\\d\\d:\\d\\d)(\\*?): (.*)$"_s);
+        for (qsizetype i = 0; i < journal.size(); ++i) {
+            const auto m = dated.match(lines.at(i));
+            QVERIFY2(m.hasMatch(), qPrintable(lines.at(i)));
+            // A line before the first tick: the window stamped it midnight.
+            const QString stamp = m.captured(2).isEmpty() ? m.captured(1) : u"00:00:00"_s;
+            QCOMPARE(stamp + u": "_s + m.captured(3), journal.at(i));
+        }
+        QVERIFY(report.at(first + journal.size()).startsWith(u"* записано до первого такта"_s));
+
+        // Every dose the journal loaded, by component, against the report. A
+        // cement stop that the empty bunker forced ("НЕТ ЦЕМЕНТА" two lines on)
+        // is no dose: the weight stays on the scale and fills on after the
+        // restart.
+        static const QRegularExpression loaded(u": Загружено (\\d+)кГ (\\S+)"_s);
+        std::map<QString, qint64> sums;
+        int forcedStops = 0;
+        for (qsizetype i = 0; i < journal.size(); ++i) {
+            const auto m = loaded.match(journal.at(i));
+            if (!m.hasMatch())
+                continue;
+            if (i + 2 < journal.size() && journal.at(i + 2).endsWith(u": НЕТ ЦЕМЕНТА"_s)) {
+                ++forcedStops;
+                continue;
+            }
+            sums[m.captured(2)] += m.captured(1).toLongLong();
+        }
+        QCOMPARE(forcedStops, 2);
+        QCOMPARE(sums.size(), std::size_t{3});
+        const auto reported = [&report](const QString &component) {
+            for (const QString &line : report) {
+                const QStringList cells = line.split(u"  "_s, Qt::SkipEmptyParts);
+                if (cells.size() == 4 && cells.at(1).trimmed() == component)
+                    return cells.at(3).trimmed().toLongLong();
+            }
+            return qint64{-1};
+        };
+        QCOMPARE(reported(u"ЦЕМЕНТ"_s), sums.at(u"ЦЕМЕНТА"_s));
+        QCOMPARE(reported(u"ВОДА/ДОБАВКИ"_s), sums.at(u"ВОДЫ"_s));
+        QCOMPARE(reported(u"ИНЕРТНЫЕ компоненты"_s), sums.at(u"ИНЕРТНЫХ"_s));
+#endif
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportProgram)
+#include "tst_reportprogram.moc"
