@@ -36,6 +36,7 @@ trap 'rm -rf "$work"' EXIT
 expected_files() {
     local size
     echo usr/bin/rbu-console
+    echo usr/bin/rbu-report
     echo usr/bin/rbu-sim
     echo "usr/share/applications/$id.desktop"
     echo usr/share/doc/rbu-console/CHANGELOG.md
@@ -45,6 +46,7 @@ expected_files() {
     done
     echo "usr/share/icons/hicolor/scalable/apps/$id.svg"
     echo usr/share/man/man1/rbu-console.1
+    echo usr/share/man/man1/rbu-report.1
     echo usr/share/man/man1/rbu-sim.1
     echo "usr/share/metainfo/$id.metainfo.xml"
 }
@@ -111,7 +113,7 @@ check_tree() {
     [ ! -f "$svg" ] || file -b "$svg" | grep -q '^SVG' || fail "$what: $svg is no SVG picture"
 }
 
-for program in console/rbu-console sim/rbu-sim; do
+for program in console/rbu-console sim/rbu-sim report/rbu-report; do
     [ -x "$build/src/$program" ] || {
         echo "FAIL: no $program in $build/src: build first" >&2
         exit 1
@@ -134,7 +136,7 @@ metainfo=$(metainfo_releases "$src/packaging/$id.metainfo.xml")
     fail "the project's version $version is not the newest release of CHANGELOG.md (${changelog%% *})"
 
 step "manual pages"
-for program in rbu-console rbu-sim; do
+for program in rbu-console rbu-sim rbu-report; do
     page=$src/man/$program.1
     warnings=$(groff -man -ww -z -K utf8 -T utf8 "$page" 2>&1)
     [ -z "$warnings" ] || fail "$page: groff warns: $warnings"
@@ -195,7 +197,8 @@ dpkg-deb -f "$deb" Package Version Architecture Section Maintainer Depends
 # The Qt libraries come from dpkg-shlibdeps, the font from the hand-written
 # list; each with a lower bound on the version where shlibdeps gives one.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//')
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 fonts-liberation; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 fonts-liberation \
+    fonts-dejavu-core; do
     grep -q "^$package\b" <<<"$depends" || fail "the package does not depend on $package"
 done
 grep -q '^libqt6widgets6 (>= 6' <<<"$depends" ||
@@ -206,7 +209,7 @@ dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
 check_tree "$root" "the package"
 
 step "the programs from the package"
-for program in rbu-console rbu-sim; do
+for program in rbu-console rbu-sim rbu-report; do
     binary=$root/usr/bin/$program
     # Stripped, and loading Qt from the system, never from a build tree.
     file -b "$binary" | grep -q ', stripped' || fail "$program in the package is not stripped"
@@ -225,6 +228,18 @@ expected='00:00:00: Вкл. терминал ЦЕМЕНТ (руч.режим)
 Weight[1] = 110'
 [ "$journal" = "$expected" ] || fail "rbu-sim from the package printed:
 $journal"
+
+# A recorded dose of cement, reported by rbu-report from the package.
+printf 'startat 2026-12-15T08:00:00.000 ru_RU\nclick CementStartPanel\ntick 11\nclick CementBoltInPanel\ntick 6\n' \
+    >"$work/dose.rbu"
+consumption=$("$root/usr/bin/rbu-report" --report consumption --csv "$work/report" "$work/dose.rbu" 2>&1 &&
+    cat "$work/report/consumption.csv")
+expected='channel,component,doses,kg
+1,ЦЕМЕНТ,1,110
+2,ВОДА/ДОБАВКИ,0,0
+3,ИНЕРТНЫЕ компоненты,0,0'
+[ "$consumption" = "$expected" ] || fail "rbu-report from the package wrote:
+$consumption"
 
 picture=$work/console.png
 if QT_QPA_PLATFORM=offscreen "$root/usr/bin/rbu-console" --screenshot "$picture" \
