@@ -76,7 +76,7 @@ public:
                 failure = journalFile.fileName() + u": "_s + journalFile.errorString();
         }
         if (scope.wants(Report::Alarms))
-            save(u"alarms.csv"_s, alarmsCsv(figures));
+            saveAlarms(figures);
         if (scope.wants(Report::Consumption))
             save(u"consumption.csv"_s, consumptionCsv(figures.total));
         if (scope.wants(Report::Recipes))
@@ -87,15 +87,22 @@ public:
     QString why() const override { return failure; }
 
 private:
-    QString alarmsCsv(const Figures &figures) const
+    // Row by row: a month has thousands of alarms.
+    void saveAlarms(const Figures &figures)
     {
-        QString text
-            = row({u"alarm"_s, u"bunker"_s, u"began"_s, u"ended"_s, u"seconds"_s, u"open"_s});
-        for (const Alarm &a : alarmsIn(figures, scope.period))
-            text += row({u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
+        QSaveFile file(QDir(folder).filePath(u"alarms.csv"_s));
+        bool written = file.open(QIODevice::WriteOnly);
+        const auto put = [&file, &written](const QString &text) {
+            written = written && file.write(text.toUtf8()) >= 0;
+        };
+        put(row({u"alarm"_s, u"bunker"_s, u"began"_s, u"ended"_s, u"seconds"_s, u"open"_s}));
+        forEachAlarmIn(figures, scope.period, [&put](const Alarm &a) {
+            put(row({u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
                 a.ended ? a.ended->text() : QString(), QString::number(a.seconds()),
-                a.ended ? u"false"_s : u"true"_s});
-        return text;
+                a.ended ? u"false"_s : u"true"_s}));
+        });
+        if ((!written || !file.commit()) && failure.isEmpty())
+            failure = file.fileName() + u": "_s + file.errorString();
     }
 
     static QString consumptionCsv(const PlantFigures &f)

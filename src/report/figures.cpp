@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace rbu::report
 {
@@ -48,6 +49,62 @@ bool wrote(const QStringList &journal, QStringView message)
 }
 
 } // namespace
+
+namespace
+{
+bool beganLater(const Alarm &a, const Alarm &b) { return a.began.utcMs > b.began.utcMs; }
+constexpr qint64 NoMoment = std::numeric_limits<qint64>::min();
+} // namespace
+
+AlarmLog::AlarmLog() : spool(std::make_unique<QTemporaryFile>())
+{
+    if (!spool->open())
+        failure = u"cannot make a temporary file for the alarms: "_s + spool->errorString();
+}
+
+void AlarmLog::ended(const Alarm &alarm)
+{
+    held.push_back(alarm);
+    std::push_heap(held.begin(), held.end(), beganLater);
+}
+
+void AlarmLog::release(std::optional<qint64> openSince)
+{
+    while (!held.empty() && (!openSince || held.front().began.utcMs < *openSince)) {
+        std::pop_heap(held.begin(), held.end(), beganLater);
+        const Alarm &a = held.back();
+        const QByteArray line = QByteArray::number(a.began.utcMs) + ' '
+            + QByteArray::number(a.began.offsetSeconds) + ' ' + QByteArray::number(a.bunker) + ' '
+            + QByteArray::number(a.ended ? a.ended->utcMs : NoMoment) + ' '
+            + QByteArray::number(a.ended ? a.ended->offsetSeconds : 0) + ' '
+            + QByteArray::number(a.lastSeen.utcMs) + ' '
+            + QByteArray::number(a.lastSeen.offsetSeconds) + '\n';
+        if (spool->isOpen() && spool->write(line) != line.size() && failure.isEmpty())
+            failure = u"the alarms' temporary file: "_s + spool->errorString();
+        held.pop_back();
+    }
+}
+
+void AlarmLog::forEach(const std::function<void(const Alarm &)> &visit) const
+{
+    if (!spool->isOpen() || !spool->flush())
+        return;
+    QFile reader(spool->fileName());
+    if (!reader.open(QIODevice::ReadOnly))
+        return;
+    while (!reader.atEnd()) {
+        const QList<QByteArray> f = reader.readLine().trimmed().split(' ');
+        if (f.size() != 7)
+            continue;
+        Alarm a;
+        a.began = {f[0].toLongLong(), f[1].toInt()};
+        a.bunker = f[2].toInt();
+        if (const qint64 ended = f[3].toLongLong(); ended != NoMoment)
+            a.ended = Moment{ended, f[4].toInt()};
+        a.lastSeen = {f[5].toLongLong(), f[6].toInt()};
+        visit(a);
+    }
+}
 
 QString componentName(std::size_t slot)
 {
@@ -136,10 +193,9 @@ Snapshot Snapshot::of(const PlantState &state)
     return s;
 }
 
-RecordingTally::RecordingTally(QString recording, const Moment &start, const ConsoleCore &core,
-    Figures &into, ReportSink &journalSink, const Period &reportPeriod)
-    : path(std::move(recording)),
-      figures(into),
+RecordingTally::RecordingTally(const Moment &start, const ConsoleCore &core, Figures &into,
+    ReportSink &journalSink, const Period &reportPeriod)
+    : figures(into),
       sink(journalSink),
       period(reportPeriod),
       recipe(into.recipes[loadedRecipe()]),
@@ -164,17 +220,27 @@ void RecordingTally::writeJournal(const QStringList &lines)
     }
 }
 
+void RecordingTally::shipped(qint64 batches)
+{
+    add([batches](PlantFigures &f) { f.batches += batches; });
+    figures.hours[floorDiv(current.localMs(), MsPerHour)].batches += batches;
+    for (qint64 i = 0; i < batches; ++i) {
+        if (figures.batchMoments.size() == Figures::MostBatchMoments) {
+            figures.batchMomentsFull = true;
+            break;
+        }
+        figures.batchMoments.push_back(current.localMs());
+    }
+}
+
 void RecordingTally::clicked(const ConsoleCore &core, const QStringList &journal)
 {
     const Snapshot after = Snapshot::of(core.state());
     writeJournal(journal);
     // A click moves no cement, water or aggregate; it may close the mixer
     // gate and ship a batch, and it may restart the cement dispenser.
-    if (after.batches > last.batches && period.contains(current.utcMs)) {
-        const qint64 shipped = after.batches - last.batches;
-        add([shipped](PlantFigures &f) { f.batches += shipped; });
-        figures.hours[floorDiv(current.localMs(), MsPerHour)].batches += shipped;
-    }
+    if (after.batches > last.batches && period.contains(current.utcMs))
+        shipped(after.batches - last.batches);
     if (openAlarm && after.dosing[0] && !last.dosing[0])
         restartedAt = current;
     last = after;
@@ -226,15 +292,13 @@ void RecordingTally::countLoadsAndBatches(
             || wrote(journal, u"Закр.задвижка СМЕСИТЕЛЯ (руч.режим)"));
     const int loads
         = std::max(mixerClosed ? after.loadsInMixer : after.loadsInMixer - last.loadsInMixer, 0);
-    const int shipped = std::max(after.batches - last.batches, 0);
-    if (!inPeriod || (loads == 0 && shipped == 0))
+    const int batches = std::max(after.batches - last.batches, 0);
+    if (!inPeriod)
         return;
-    add([loads, shipped](PlantFigures &f) {
-        f.loads += loads;
-        f.batches += shipped;
-    });
-    if (shipped > 0)
-        figures.hours[floorDiv(current.localMs(), MsPerHour)].batches += shipped;
+    if (loads > 0)
+        add([loads](PlantFigures &f) { f.loads += loads; });
+    if (batches > 0)
+        shipped(batches);
 }
 
 // The empty cement bunker: from the tick that wrote "НЕТ ЦЕМЕНТА" to the
@@ -247,12 +311,12 @@ void RecordingTally::followAlarm(const Snapshot &after, const QStringList &journ
         restartedAt.reset();
     } else if (openAlarm && last.dosing[0]) {
         openAlarm->ended = restartedAt ? *restartedAt : current;
-        figures.alarms.push_back(*openAlarm);
+        figures.alarms.ended(*openAlarm);
         openAlarm.reset();
         restartedAt.reset();
     }
     if (ranOut && !openAlarm) {
-        openAlarm = Alarm{current, after.selectedBunker, std::nullopt, current, path};
+        openAlarm = Alarm{current, after.selectedBunker, std::nullopt, current};
         restartedAt.reset();
     }
     if (openAlarm)
@@ -263,7 +327,7 @@ void RecordingTally::finish()
 {
     if (!openAlarm)
         return;
-    figures.alarms.push_back(*openAlarm);
+    figures.alarms.ended(*openAlarm);
     openAlarm.reset();
 }
 

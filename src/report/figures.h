@@ -10,9 +10,12 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,8 +71,30 @@ struct Alarm {
     int bunker = 1;
     std::optional<Moment> ended; // none: still open at the end
     Moment lastSeen; // the end of the recording or the period, for an open one
-    QString recording;
     qint64 seconds() const { return ((ended ? *ended : lastSeen).utcMs - began.utcMs) / 1000; }
+};
+
+// The alarms, in the order they began, kept in a temporary file: a month of
+// round-the-clock batching has tens of thousands. An alarm is known once it
+// ends, and in recordings that overlap one may end after a later one began:
+// the log holds the ended ones back until no open alarm began before them.
+class AlarmLog
+{
+public:
+    AlarmLog();
+    void ended(const Alarm &alarm);
+    // Writes out the alarms that began before `openSince` (the earliest
+    // start of an alarm still open; none: all of them).
+    void release(std::optional<qint64> openSince);
+    // Every alarm written out, in order.
+    void forEach(const std::function<void(const Alarm &)> &visit) const;
+    bool fine() const { return failure.isEmpty(); }
+    QString why() const { return failure; }
+
+private:
+    std::unique_ptr<QTemporaryFile> spool;
+    std::vector<Alarm> held; // a heap, the earliest start on top
+    QString failure;
 };
 
 struct DispenserFigures {
@@ -100,8 +125,13 @@ struct RecordingNote {
 struct Figures {
     PlantFigures total;
     std::map<QString, PlantFigures> recipes;
-    std::vector<Alarm> alarms; // in the order they began
+    AlarmLog alarms;
     std::map<qint64, HourFigures> hours; // by local hour since the epoch
+    // The local moment of each batch shipped, for the time line, up to a
+    // bound; past it the time line shows batches per hour.
+    static constexpr std::size_t MostBatchMoments = 4096;
+    std::vector<qint64> batchMoments;
+    bool batchMomentsFull = false;
     bool linesBeforeFirstTick = false;
 };
 
@@ -132,8 +162,8 @@ struct Snapshot {
 class RecordingTally
 {
 public:
-    RecordingTally(QString path, const Moment &start, const ConsoleCore &core, Figures &figures,
-        ReportSink &sink, const Period &period);
+    RecordingTally(const Moment &start, const ConsoleCore &core, Figures &figures, ReportSink &sink,
+        const Period &period);
 
     void clicked(const ConsoleCore &core, const QStringList &journal);
     void ticked(const ConsoleCore &core, const Moment &when, const QStringList &journal);
@@ -141,19 +171,24 @@ public:
     void finish();
 
     const Moment &now() const { return current; }
+    // The start of the alarm still open, if one is.
+    std::optional<qint64> openAlarmSince() const
+    {
+        return openAlarm ? std::optional<qint64>(openAlarm->began.utcMs) : std::nullopt;
+    }
 
 private:
     void writeJournal(const QStringList &lines);
     void countDischarges(const Snapshot &after, bool inPeriod);
     void countLoadsAndBatches(const Snapshot &after, const QStringList &journal, bool inPeriod);
     void followAlarm(const Snapshot &after, const QStringList &journal);
+    void shipped(qint64 batches);
     template <typename Change> void add(const Change &change)
     {
         change(figures.total);
         change(recipe);
     }
 
-    QString path;
     Figures &figures;
     ReportSink &sink;
     const Period &period;

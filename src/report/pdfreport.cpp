@@ -201,28 +201,29 @@ void drawConsumptionChart(Flow &flow, const Figures &figures)
     flow.space(BodyPoints);
 }
 
-// Batches shipped per hour as ticks above the line, alarms as red spans below.
-void drawTimeline(Flow &flow, const Figures &figures, const std::vector<Alarm> &alarms)
+// The batches above the line (each as a tick, or per hour as bars when there
+// are too many to keep), the alarms as red spans below it, over the time the
+// recordings cover.
+void drawTimeline(
+    Flow &flow, const Figures &figures, const ReportScope &scope, const ReplayResult &replay)
 {
     flow.text(u"Замесы и аварии на оси времени"_s, HeadingPoints, true);
     const int height = flow.width / 6;
     flow.room(height + flow.lineHeight(BodyPoints) * 3);
     QPainter &p = flow.painter;
     const QRect area(flow.width / 10, flow.y, flow.width * 9 / 10, height);
-    std::optional<qint64> firstMs;
-    std::optional<qint64> lastMs;
-    const auto see = [&](qint64 localMs) {
-        firstMs = std::min(firstMs.value_or(localMs), localMs);
-        lastMs = std::max(lastMs.value_or(localMs), localMs);
-    };
-    for (const auto &[hour, f] : figures.hours) {
-        see(hour * MsPerHour);
-        see((hour + 1) * MsPerHour);
+    std::optional<Moment> first;
+    std::optional<Moment> last;
+    for (const ReplayResult::Span &s : replay.spans) {
+        if (!first || s.start.utcMs < first->utcMs)
+            first = s.start;
+        if (!last || s.end.utcMs > last->utcMs)
+            last = s.end;
     }
-    for (const Alarm &a : alarms) {
-        see(a.began.localMs());
-        see((a.ended ? *a.ended : a.lastSeen).localMs());
-    }
+    if (first && scope.period.fromMs && *scope.period.fromMs > first->utcMs)
+        first = Moment{*scope.period.fromMs, first->offsetSeconds};
+    if (last && scope.period.toMs && *scope.period.toMs < last->utcMs)
+        last = Moment{*scope.period.toMs, last->offsetSeconds};
     const int middle = area.top() + area.height() / 2;
     p.setPen(QPen(Qt::black, 2));
     p.drawLine(area.left(), middle, area.right(), middle);
@@ -231,42 +232,43 @@ void drawTimeline(Flow &flow, const Figures &figures, const std::vector<Alarm> &
         Qt::AlignRight | Qt::AlignVCenter, u"замесы"_s);
     p.drawText(QRect(0, middle, area.left() - 10, area.height() / 2),
         Qt::AlignRight | Qt::AlignVCenter, u"аварии"_s);
-    if (firstMs && lastMs && *lastMs > *firstMs) {
-        const double span = static_cast<double>(*lastMs - *firstMs);
-        const auto xOf = [&](qint64 localMs) {
-            return area.left()
-                + static_cast<int>(static_cast<double>(localMs - *firstMs) / span * area.width());
-        };
+    flow.y = area.bottom() + flow.lineHeight(BodyPoints) * 2;
+    if (!first || !last || last->localMs() <= first->localMs())
+        return;
+    const qint64 from = first->localMs();
+    const qint64 to = last->localMs();
+    const auto xOf = [&](qint64 localMs) {
+        const qint64 clipped = std::clamp(localMs, from, to);
+        return area.left()
+            + static_cast<int>(static_cast<double>(clipped - from) / static_cast<double>(to - from)
+                * area.width());
+    };
+    const int tall = area.height() / 2 - 10;
+    if (!figures.batchMomentsFull) {
+        p.setPen(QPen(BatchColor, 4));
+        for (const qint64 moment : figures.batchMoments)
+            p.drawLine(xOf(moment), middle - tall, xOf(moment), middle);
+    } else {
         qint64 most = 1;
         for (const auto &[hour, f] : figures.hours)
             most = std::max(most, f.batches);
         for (const auto &[hour, f] : figures.hours) {
-            if (f.batches == 0)
-                continue;
-            const int h = static_cast<int>(static_cast<double>(f.batches)
-                / static_cast<double>(most) * (area.height() / 2 - 10));
+            const int h = static_cast<int>(
+                static_cast<double>(f.batches) / static_cast<double>(most) * tall);
             const int x0 = xOf(hour * MsPerHour);
             const int x1 = std::max(x0 + 2, xOf((hour + 1) * MsPerHour) - 2);
             p.fillRect(QRect(x0, middle - h, x1 - x0, h), BatchColor);
-            p.setPen(Qt::black);
-            p.drawText(QRect(x0, middle - h - flow.lineHeight(BodyPoints), x1 - x0,
-                           flow.lineHeight(BodyPoints)),
-                Qt::AlignCenter, QString::number(f.batches));
         }
-        for (const Alarm &a : alarms) {
-            const int x0 = xOf(a.began.localMs());
-            const int x1 = std::max(x0 + 4, xOf((a.ended ? *a.ended : a.lastSeen).localMs()));
-            p.fillRect(QRect(x0, middle + 10, x1 - x0, area.height() / 4), AlarmColor);
-        }
-        p.setPen(Qt::black);
-        const Moment from{*firstMs, 0};
-        const Moment to{*lastMs, 0};
-        p.drawText(QRect(area.left(), area.bottom(), area.width(), flow.lineHeight(BodyPoints)),
-            Qt::AlignLeft | Qt::AlignVCenter, from.text());
-        p.drawText(QRect(area.left(), area.bottom(), area.width(), flow.lineHeight(BodyPoints)),
-            Qt::AlignRight | Qt::AlignVCenter, to.text());
     }
-    flow.y = area.bottom() + flow.lineHeight(BodyPoints) * 2;
+    forEachAlarmIn(figures, scope.period, [&](const Alarm &a) {
+        const int x0 = xOf(a.began.localMs());
+        const int x1 = std::max(x0 + 4, xOf((a.ended ? *a.ended : a.lastSeen).localMs()));
+        p.fillRect(QRect(x0, middle + 10, x1 - x0, area.height() / 4), AlarmColor);
+    });
+    p.setPen(Qt::black);
+    const QRect labels(area.left(), area.bottom(), area.width(), flow.lineHeight(BodyPoints));
+    p.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, first->text());
+    p.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, last->text());
 }
 
 void drawFigures(Flow &flow, const PlantFigures &f, bool perBatch)
@@ -323,9 +325,8 @@ public:
         }
         Flow flow(pdf, painter);
         drawHeader(flow, replay);
-        const std::vector<Alarm> alarms = alarmsIn(figures, scope.period);
         drawConsumptionChart(flow, figures);
-        drawTimeline(flow, figures, alarms);
+        drawTimeline(flow, figures, scope, replay);
         for (const Report report : scope.reports) {
             flow.space(HeadingPoints);
             flow.text(heading(report), HeadingPoints, true);
@@ -334,7 +335,7 @@ public:
                 drawJournal(flow, figures);
                 break;
             case Report::Alarms:
-                drawAlarms(flow, alarms);
+                drawAlarms(flow, figures);
                 break;
             case Report::Consumption:
                 drawFigures(flow, figures.total, false);
@@ -394,19 +395,21 @@ private:
                 BodyPoints - 1);
     }
 
-    static void drawAlarms(Flow &flow, const std::vector<Alarm> &alarms)
+    void drawAlarms(Flow &flow, const Figures &figures) const
     {
-        if (alarms.empty()) {
-            flow.text(u"Аварий нет"_s, BodyPoints);
-            return;
-        }
         const auto lefts = columns(flow, {0.2, 0.1, 0.25, 0.25, 0.2});
-        flow.row(
-            {u"Авария"_s, u"Бункер"_s, u"Начало"_s, u"Конец"_s, u"Длительность"_s}, lefts, true);
-        for (const Alarm &a : alarms)
+        bool any = false;
+        forEachAlarmIn(figures, scope.period, [&](const Alarm &a) {
+            if (!any)
+                flow.row({u"Авария"_s, u"Бункер"_s, u"Начало"_s, u"Конец"_s, u"Длительность"_s},
+                    lefts, true);
+            any = true;
             flow.row({u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
                          a.ended ? a.ended->text() : u"не закрыта"_s, durationText(a.seconds())},
                 lefts);
+        });
+        if (!any)
+            flow.text(u"Аварий нет"_s, BodyPoints);
     }
 
     GuiSide gui;

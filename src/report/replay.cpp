@@ -115,7 +115,7 @@ public:
           file(recording.path),
           reader(file.get(), -1),
           runner(QDateTime::fromMSecsSinceEpoch(recording.start.utcMs), QLocale::c(), discard),
-          tally(recording.path, recording.start, runner.console(), figures, sink, period)
+          tally(recording.start, runner.console(), figures, sink, period)
     {
         runner.afterEach([this](const sim::ScriptEvent &event, const QStringList &journal) {
             if (event.kind == sim::ScriptEvent::Kind::Tick)
@@ -155,6 +155,7 @@ public:
         readAhead();
     }
 
+    std::optional<qint64> openAlarmSince() const { return tally.openAlarmSince(); }
     std::optional<RecordingNote> takeNote() { return std::exchange(note, std::nullopt); }
     ReplayResult::Span span() const { return {source.path, source.start, tally.now()}; }
 
@@ -210,6 +211,16 @@ private:
     std::optional<RecordingNote> note;
     bool finished = false;
 };
+
+// The alarms that ended go out once no alarm still open began before them.
+void releaseAlarms(const std::vector<std::unique_ptr<RecordingReplay>> &active, Figures &figures)
+{
+    std::optional<qint64> openSince;
+    for (const auto &replay : active)
+        if (const auto since = replay->openAlarmSince())
+            openSince = std::min(openSince.value_or(*since), *since);
+    figures.alarms.release(openSince);
+}
 
 } // namespace
 
@@ -331,7 +342,9 @@ ReplayResult replayAll(const std::vector<Recording> &recordings, const Period &p
             finish(**first);
             active.erase(first);
         }
+        releaseAlarms(active, figures);
     }
+    figures.alarms.release(std::nullopt);
     return result;
 }
 

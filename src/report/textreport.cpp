@@ -139,20 +139,21 @@ private:
     void writeAlarms(const Figures &figures)
     {
         write(u'\n' + heading(Report::Alarms) + u'\n');
-        const std::vector<Alarm> alarms = alarmsIn(figures, scope.period);
-        if (alarms.empty()) {
-            write(u"Аварий нет\n"_s);
-            return;
-        }
         const auto line = [](const QString &what, const QString &bunker, const QString &began,
                               const QString &ended, const QString &lasted) {
             return what.leftJustified(13) + bunker.leftJustified(8) + began.leftJustified(19)
                 + ended.leftJustified(19) + lasted + u'\n';
         };
-        write(line(u"Авария"_s, u"Бункер"_s, u"Начало"_s, u"Конец"_s, u"Длительность"_s));
-        for (const Alarm &a : alarms)
+        bool any = false;
+        forEachAlarmIn(figures, scope.period, [&](const Alarm &a) {
+            if (!any)
+                write(line(u"Авария"_s, u"Бункер"_s, u"Начало"_s, u"Конец"_s, u"Длительность"_s));
+            any = true;
             write(line(u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
                 a.ended ? a.ended->text() : u"не закрыта"_s, durationText(a.seconds())));
+        });
+        if (!any)
+            write(u"Аварий нет\n"_s);
     }
 
     static QString recipesText(const Figures &figures)
@@ -201,23 +202,20 @@ bool ReportScope::wants(Report report) const
     return std::find(reports.begin(), reports.end(), report) != reports.end();
 }
 
-std::vector<Alarm> alarmsIn(const Figures &figures, const Period &period)
+void forEachAlarmIn(
+    const Figures &figures, const Period &period, const std::function<void(const Alarm &)> &visit)
 {
-    std::vector<Alarm> shown;
-    for (Alarm alarm : figures.alarms) {
+    figures.alarms.forEach([&period, &visit](Alarm alarm) {
         const qint64 end = (alarm.ended ? *alarm.ended : alarm.lastSeen).utcMs;
         if ((period.toMs && alarm.began.utcMs >= *period.toMs)
             || (period.fromMs && end < *period.fromMs))
-            continue;
+            return;
         if (period.toMs && alarm.ended && alarm.ended->utcMs >= *period.toMs) {
             alarm.lastSeen = {*period.toMs, alarm.ended->offsetSeconds};
             alarm.ended.reset();
         }
-        shown.push_back(alarm);
-    }
-    std::stable_sort(shown.begin(), shown.end(),
-        [](const Alarm &a, const Alarm &b) { return a.began.utcMs < b.began.utcMs; });
-    return shown;
+        visit(alarm);
+    });
 }
 
 QString durationText(qint64 seconds)

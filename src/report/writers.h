@@ -35,9 +35,10 @@ public:
     virtual QString why() const = 0;
 };
 
-// The alarms of the period: one that ends after the period is shown open at
-// its end.
-std::vector<Alarm> alarmsIn(const Figures &figures, const Period &period);
+// The alarms of the period, in the order they began: one that ends after the
+// period is shown open at its end.
+void forEachAlarmIn(
+    const Figures &figures, const Period &period, const std::function<void(const Alarm &)> &visit);
 
 // Seconds as H:MM:SS.
 QString durationText(qint64 seconds);

@@ -239,7 +239,9 @@ private slots:
         if (!to.isEmpty())
             period.toMs = local(to);
         const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
-        const std::vector<Alarm> alarms = alarmsIn(outcome->figures, period);
+        std::vector<Alarm> alarms;
+        forEachAlarmIn(
+            outcome->figures, period, [&alarms](const Alarm &a) { alarms.push_back(a); });
         QCOMPARE(alarms.size(), std::size_t{1});
         QCOMPARE(alarms.front().began.text(), u"15.12.26 08:01:59"_s);
         QCOMPARE(alarms.front().bunker, 1);
@@ -277,6 +279,27 @@ private slots:
         QVERIFY(lines.at(0).beforeFirstTick);
         QVERIFY(lines.at(1).beforeFirstTick);
         QVERIFY(!lines.at(2).beforeFirstTick);
+    }
+
+    // Two consoles run out of cement: the first alarm ends after the second,
+    // and the alarms still come in the order they began.
+    void overlappingAlarms()
+    {
+        QTemporaryDir dir;
+        const QByteArray restart = "click CmntBunk2LavelPanel\nclick CementStartPanel\n";
+        const QString first = writeFile(dir, u"first.rbu"_s,
+            Start + "click StartingPanel\n" + ticksAt(1, 180) + restart + ticksAt(181, 185));
+        const QString second = writeFile(dir, u"second.rbu"_s,
+            "startat 2026-12-15T08:00:30.000 ru_RU\nclick StartingPanel\n" + ticksAt(31, 160, 30)
+                + restart + ticksAt(161, 165, 30));
+        const auto outcome = report({second, first});
+        QStringList alarms;
+        forEachAlarmIn(outcome->figures, {}, [&alarms](const Alarm &a) {
+            alarms << a.began.text() + u' ' + (a.ended ? a.ended->text() : QString());
+        });
+        QCOMPARE(alarms,
+            (QStringList{u"15.12.26 08:01:59 15.12.26 08:03:00"_s,
+                u"15.12.26 08:02:29 15.12.26 08:02:40"_s}));
     }
 
     // A crash cut the last line: the recording counts up to the line before,

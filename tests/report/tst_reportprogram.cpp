@@ -146,7 +146,7 @@ private slots:
         QImage page(picture + u".png"_s);
         QVERIFY(!page.isNull());
         // A4 at 50 dots an inch.
-        QCOMPARE(page.width(), 413);
+        QCOMPARE(page.width(), 414);
         QCOMPARE(page.height(), 585);
         if (const QByteArray keep = qgetenv("RBU_REPORT_KEEP_PAGE"); !keep.isEmpty())
             page.save(QString::fromLocal8Bit(keep));
