@@ -162,8 +162,8 @@ struct Snapshot {
 class RecordingTally
 {
 public:
-    RecordingTally(const Moment &start, const ConsoleCore &core, Figures &figures, ReportSink &sink,
-        const Period &period);
+    RecordingTally(const Moment &start, const ConsoleCore &core, Figures &into,
+        ReportSink &journalSink, const Period &reportPeriod);
 
     void clicked(const ConsoleCore &core, const QStringList &journal);
     void ticked(const ConsoleCore &core, const Moment &when, const QStringList &journal);

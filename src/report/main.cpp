@@ -119,7 +119,7 @@ Options parseOptions(const QStringList &arguments)
             badUsage(u"unknown option: "_s + a);
         if (i + 1 >= arguments.size())
             badUsage(a + u" needs a value"_s);
-        const QString value = arguments[++i];
+        const QString &value = arguments[++i];
         if (a == u"--from")
             options.scope.period.fromMs = parseMoment(a, value);
         else if (a == u"--to")
@@ -170,6 +170,7 @@ int run(int argc, char **argv)
         writers.push_back(textWriter(stdout, options.scope));
 
     std::vector<ReportSink *> sinks;
+    sinks.reserve(writers.size());
     for (const auto &w : writers)
         sinks.push_back(w.get());
     FanOut journal(sinks);
