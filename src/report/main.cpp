@@ -27,10 +27,11 @@ constexpr int SystemFault = 3;
 const char *const Usage = R"(Usage: rbu-report [OPTIONS] RECORDING...
        rbu-report --help | --version
 
-Makes the four reports of the console's "Отчеты" memo from recordings of the
-console (rbu-console --record FILE): the operational journal, the alarms (the
-empty cement bunker), the components used and the components by recipe. Each
-recording is replayed through the console's own logic, as rbu-sim replays it.
+Makes the four reports of the console's "Отчеты" memo from recordings that
+the console window made of its sessions: the operational journal, the alarms
+(the empty cement bunker), the components used and the components by recipe.
+Each recording is replayed through the console's own logic, as rbu-sim
+replays it.
 
 RECORDING is a recording, or a folder whose *.rbu files are recordings. They
 are taken in the order they started and may overlap. A recording cut short
