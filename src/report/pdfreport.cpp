@@ -329,6 +329,10 @@ public:
         drawTimeline(flow, figures, scope, replay);
         for (const Report report : scope.reports) {
             flow.space(HeadingPoints);
+            // A heading stays with its table (the journal: with its first lines).
+            constexpr int RowsKeptWithHeading = 7;
+            flow.room(
+                flow.lineHeight(HeadingPoints) + flow.lineHeight(BodyPoints) * RowsKeptWithHeading);
             flow.text(heading(report), HeadingPoints, true);
             switch (report) {
             case Report::Journal:
