@@ -71,7 +71,13 @@ struct Alarm {
     int bunker = 1;
     std::optional<Moment> ended; // none: still open at the end
     Moment lastSeen; // the end of the recording or the period, for an open one
-    qint64 seconds() const { return ((ended ? *ended : lastSeen).utcMs - began.utcMs) / 1000; }
+    // Whole seconds between the two times as the report prints them.
+    qint64 seconds() const
+    {
+        const auto second
+            = [](const Moment &m) { return m.utcMs / 1000 - (m.utcMs % 1000 < 0 ? 1 : 0); };
+        return second(ended ? *ended : lastSeen) - second(began);
+    }
 };
 
 // The alarms, in the order they began, kept in a temporary file: a month of

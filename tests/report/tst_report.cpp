@@ -281,6 +281,16 @@ private slots:
         QVERIFY(!lines.at(2).beforeFirstTick);
     }
 
+    // The length of an alarm is counted between the times the report
+    // prints, not between the milliseconds of the two ticks.
+    void alarmLengthInPrintedSeconds()
+    {
+        Alarm alarm{{local(u"2026-12-15T08:01:36.018"_s), 3 * 3600}, 1,
+            Moment{local(u"2026-12-15T08:02:22.003"_s), 3 * 3600}, {}};
+        QCOMPARE(alarm.seconds(), qint64{46});
+        QCOMPARE(durationText(alarm.seconds()), u"0:00:46"_s);
+    }
+
     // Two consoles run out of cement: the first alarm ends after the second,
     // and the alarms still come in the order they began.
     void overlappingAlarms()
