@@ -17,12 +17,6 @@ namespace
 const std::array<ChannelNo, DispenserCount> DispenserChannels{
     CementChannel, WaterChannel, InertChannel};
 
-void appendTwoDigits(QString &out, int n)
-{
-    out += QChar(u'0' + n / 10 % 10);
-    out += QChar(u'0' + n % 10);
-}
-
 // How much a channel's scale gains in one filling tick, as the core fills it:
 // read off a console of its own, once. Needed only for a scale that fills and
 // discharges in the same tick.
@@ -145,27 +139,32 @@ QString reportWord(Report report)
     return {};
 }
 
-QString Moment::text() const
+Moment::Text Moment::characters() const
 {
     const qint64 local = localMs();
     const qint64 days = floorDiv(local, MsPerDay);
-    const qint64 msOfDay = local - days * MsPerDay;
+    const auto second = static_cast<int>((local - days * MsPerDay) / 1000);
     const CivilDate date = civilFromDays(days);
-    const auto second = static_cast<int>(msOfDay / 1000);
-    QString out;
-    out.reserve(17);
-    appendTwoDigits(out, date.day);
-    out += u'.';
-    appendTwoDigits(out, date.month);
-    out += u'.';
-    appendTwoDigits(out, date.year % 100);
-    out += u' ';
-    appendTwoDigits(out, second / 3600);
-    out += u':';
-    appendTwoDigits(out, second / 60 % 60);
-    out += u':';
-    appendTwoDigits(out, second % 60);
+    Text out{};
+    const auto put = [&out](std::size_t at, int n, char after) {
+        out[at] = static_cast<char>('0' + n / 10 % 10);
+        out[at + 1] = static_cast<char>('0' + n % 10);
+        if (at + 2 < out.size())
+            out[at + 2] = after;
+    };
+    put(0, date.day, '.');
+    put(3, date.month, '.');
+    put(6, date.year % 100, ' ');
+    put(9, second / 3600, ':');
+    put(12, second / 60 % 60, ':');
+    put(15, second % 60, ' ');
     return out;
+}
+
+QString Moment::text() const
+{
+    const Text chars = characters();
+    return QString::fromLatin1(chars.data(), static_cast<qsizetype>(chars.size()));
 }
 
 QString Moment::isoText() const

@@ -45,6 +45,8 @@ struct Moment {
     qint64 utcMs = 0;
     int offsetSeconds = 0; // local time minus UTC
     QString text() const; // dd.mm.yy HH:MM:SS
+    using Text = std::array<char, 17>;
+    Text characters() const; // the same, as ASCII
     QString isoText() const; // yyyy-MM-ddTHH:mm:ss
     qint64 localMs() const { return utcMs + qint64{offsetSeconds} * 1000; }
     static Moment of(const QDateTime &dateTime);

@@ -83,25 +83,11 @@ std::variant<Recording, RecordingNote> readStart(const QString &path)
         u"not a recording (its first command is not startat)"_s);
 }
 
-bool digits(std::string_view text)
-{
-    return !text.empty()
-        && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 int daysInMonth(int year, int month)
 {
     constexpr std::array<int, 12> Days{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : Days.at(static_cast<std::size_t>(month - 1));
-}
-
-int number(std::string_view text)
-{
-    int n = 0;
-    for (const char c : text)
-        n = n * 10 + (c - '0');
-    return n;
 }
 
 // One recording on its way through the runner. The next line is read ahead,
@@ -227,42 +213,51 @@ void releaseAlarms(const std::vector<std::unique_ptr<RecordingReplay>> &active, 
 std::optional<RecordedTick> readTickAt(std::string_view line)
 {
     // tickat 2026-12-15T08:00:01.003+03:00 1003, the offset perhaps with :SS.
-    // 'd' stands for a digit, 's' for the sign of the offset.
+    // Every character at its place; the digits are read and checked in one
+    // go, since this runs for every tick of a month.
     constexpr std::string_view Command = "tickat ";
-    constexpr std::string_view Form = "dddd-dd-ddTdd:dd:dd.dddsdd:dd:dd";
     constexpr std::size_t ShortWall = 29;
     constexpr std::size_t LongWall = 32;
     constexpr std::size_t MostMonotonicDigits = 15;
     if (!line.starts_with(Command))
         return std::nullopt;
     line.remove_prefix(Command.size());
-    const std::size_t blank = line.find(' ');
-    if (blank != ShortWall && blank != LongWall)
+    const bool longOffset = line.size() > LongWall && line[LongWall] == ' ';
+    if (!longOffset && !(line.size() > ShortWall && line[ShortWall] == ' '))
         return std::nullopt;
-    for (std::size_t i = 0; i < blank; ++i) {
-        const char c = line[i];
-        const char want = Form[i];
-        const bool fits = want == 'd' ? (c >= '0' && c <= '9')
-            : want == 's'             ? (c == '+' || c == '-')
-                                      : c == want;
-        if (!fits)
-            return std::nullopt;
-    }
+    const std::size_t blank = longOffset ? LongWall : ShortWall;
+    bool ok = line[4] == '-' && line[7] == '-' && line[10] == 'T' && line[13] == ':'
+        && line[16] == ':' && line[19] == '.' && (line[23] == '+' || line[23] == '-')
+        && line[26] == ':' && (!longOffset || line[29] == ':');
+    const auto digits = [&line, &ok](std::size_t at, std::size_t count) {
+        int n = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            const auto d = static_cast<unsigned char>(line[i] - '0');
+            ok = ok && d <= 9;
+            n = n * 10 + d;
+        }
+        return n;
+    };
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    const int hour = digits(11, 2);
+    const int minute = digits(14, 2);
+    const int second = digits(17, 2);
+    const int ms = digits(20, 3);
+    const int offsetHours = digits(24, 2);
+    const int offsetMinutes = digits(27, 2);
+    const int offsetSeconds = longOffset ? digits(30, 2) : 0;
     const std::string_view monotonic = line.substr(blank + 1);
-    if (!digits(monotonic) || monotonic.size() > MostMonotonicDigits)
+    if (!ok || monotonic.empty() || monotonic.size() > MostMonotonicDigits)
         return std::nullopt;
-    const auto field
-        = [line](std::size_t at, std::size_t size) { return number(line.substr(at, size)); };
-    const int year = field(0, 4);
-    const int month = field(5, 2);
-    const int day = field(8, 2);
-    const int hour = field(11, 2);
-    const int minute = field(14, 2);
-    const int second = field(17, 2);
-    const int ms = field(20, 3);
-    const int offsetHours = field(24, 2);
-    const int offsetMinutes = field(27, 2);
-    const int offsetSeconds = blank == LongWall ? field(30, 2) : 0;
+    qint64 mono = 0;
+    for (const char c : monotonic) {
+        const auto d = static_cast<unsigned char>(c - '0');
+        if (d > 9)
+            return std::nullopt;
+        mono = mono * 10 + d;
+    }
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)
         || hour > 23 || minute > 59 || second > 59 || offsetHours > 23 || offsetMinutes > 59
         || offsetSeconds > 59)
@@ -273,9 +268,6 @@ std::optional<RecordedTick> readTickAt(std::string_view line)
         = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * MsPerDay
         + ((qint64{hour} * 60 + minute) * 60 + second) * 1000 + ms;
     const qint64 utcMs = localMs - qint64{offset} * 1000;
-    qint64 mono = 0;
-    for (const char c : monotonic)
-        mono = mono * 10 + (c - '0');
     return RecordedTick{
         {QDateTime::fromMSecsSinceEpoch(utcMs, Qt::OffsetFromUTC, offset), Monotonic{mono}},
         {utcMs, offset}};
@@ -324,7 +316,17 @@ ReplayResult replayAll(const std::vector<Recording> &recordings, const Period &p
     std::size_t next = 0;
     while (next < recordings.size() || !active.empty()) {
         // The recording that happens first goes on; one that starts before
-        // that joins in first.
+        // that joins in first. Alone, it goes on to its end.
+        if (active.size() == 1 && next == recordings.size() && !active.front()->done()) {
+            active.front()->step();
+            if (!active.front()->openAlarmSince())
+                figures.alarms.release(std::nullopt);
+            if (active.front()->done()) {
+                finish(*active.front());
+                active.clear();
+            }
+            continue;
+        }
         auto first = std::min_element(active.begin(), active.end(),
             [](const auto &a, const auto &b) { return a->nextTime() < b->nextTime(); });
         if (next < recordings.size()

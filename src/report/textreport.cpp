@@ -83,13 +83,14 @@ public:
     {
         if (!scope.wants(Report::Journal))
             return;
-        if (entry.when.utcMs != stampMs || stamp.isEmpty()) {
+        if (entry.when.utcMs != stampMs || !stamped) {
             stampMs = entry.when.utcMs;
-            stamp = entry.when.text().toLatin1();
+            stamp = entry.when.characters();
+            stamped = true;
         }
         const auto room = static_cast<std::size_t>(toUtf8.requiredSpace(entry.message.size()));
         const std::size_t used = pending.size();
-        pending.resize(used + static_cast<std::size_t>(stamp.size()) + 3 + room + 1);
+        pending.resize(used + stamp.size() + 3 + room + 1);
         char *at = pending.data() + used;
         at = std::copy(stamp.cbegin(), stamp.cend(), at);
         if (entry.beforeFirstTick)
@@ -190,7 +191,8 @@ private:
     QStringEncoder toUtf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     static constexpr std::size_t FlushAt = std::size_t{1} << 16;
     std::vector<char> pending;
-    QByteArray stamp;
+    Moment::Text stamp{};
+    bool stamped = false;
     qint64 stampMs = 0;
     int error = 0;
 };
