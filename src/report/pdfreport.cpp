@@ -146,7 +146,10 @@ void drawConsumptionChart(Flow &flow, const Figures &figures)
 {
     const int height = flow.width / 3;
     flow.text(u"Расход компонентов по часам, кГ"_s, HeadingPoints, true);
-    flow.room(height + flow.lineHeight(BodyPoints) * 3);
+    flow.room(height + flow.lineHeight(BodyPoints) * 4);
+    // The scale's top label sits half a line above the bars: room for it
+    // below the heading.
+    flow.y += flow.lineHeight(BodyPoints) / 2;
     QPainter &p = flow.painter;
     const QRect area(flow.width / 10, flow.y, flow.width * 9 / 10, height);
     double most = 0;
@@ -209,7 +212,10 @@ void drawTimeline(
 {
     flow.text(u"Замесы и аварии на оси времени"_s, HeadingPoints, true);
     const int height = flow.width / 6;
-    flow.room(height + flow.lineHeight(BodyPoints) * 3);
+    flow.room(height + flow.lineHeight(BodyPoints) * 4);
+    // The scale's top label sits half a line above the bars: room for it
+    // below the heading.
+    flow.y += flow.lineHeight(BodyPoints) / 2;
     QPainter &p = flow.painter;
     const QRect area(flow.width / 10, flow.y, flow.width * 9 / 10, height);
     std::optional<Moment> first;
