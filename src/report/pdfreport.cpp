@@ -48,8 +48,8 @@ public:
 
 private:
     int argc = 1;
+    std::array<char, 11> name{"rbu-report"}; // before argv, which points into it
     std::array<char *, 2> argv{name.data(), nullptr};
-    std::array<char, 11> name{"rbu-report"};
     std::unique_ptr<QGuiApplication> app;
 };
 
