@@ -36,9 +36,12 @@ constexpr quint16 MostCoilsWritten = 0x07B0;
 
 using Code = QModbusExceptionResponse::ExceptionCode;
 
-QModbusExceptionResponse refusal(const QModbusPdu &request, Code code)
+// An exception answer. It holds nothing beyond a response's fields: taken as
+// the plain response the server hands on, it loses nothing.
+QModbusResponse refusal(const QModbusPdu &request, Code code)
 {
-    return QModbusExceptionResponse(request.functionCode(), code);
+    const QModbusExceptionResponse exception(request.functionCode(), code);
+    return QModbusResponse(static_cast<const QModbusPdu &>(exception));
 }
 
 quint16 wordAt(const QByteArray &bytes, qsizetype offset)

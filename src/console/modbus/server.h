@@ -39,7 +39,7 @@ class Server : public QModbusServer
 
 public:
     static constexpr int MaxClients = 16;
-    static constexpr qint64 MaxUnreadAnswers = 64 * 1024;
+    static constexpr qint64 MaxUnreadAnswers = qint64{64} * 1024;
 
     // What became of a press of a command.
     enum class Press {
