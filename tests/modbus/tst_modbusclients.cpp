@@ -18,12 +18,14 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,6 +37,13 @@ namespace
 constexpr int MaxClients = 16; // as the manual page states
 constexpr int ReplyWaitMs = 3000;
 
+// A console the test starts ends with the test, even one that Qt Test's
+// watchdog stops.
+void endsWithTheTest(QProcess &process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 // The console with its Modbus server on a free port of this machine.
 class Console
 {
@@ -45,6 +54,7 @@ public:
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::SeparateChannels);
+        endsWithTheTest(process);
         process.start(QStringLiteral(RBU_CONSOLE), options);
         static const QRegularExpression announced(u"Modbus TCP on 127\\.0\\.0\\.1:(\\d+)"_s);
         QByteArray out;
@@ -600,6 +610,7 @@ void ModbusClients::noSocketWithoutTheOption()
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"RBU_REPORT_FIRST_FRAME"_s, u"1"_s);
         console.setProcessEnvironment(env);
+        endsWithTheTest(console);
         console.start(QStringLiteral(RBU_CONSOLE),
             serving ? QStringList{u"--modbus"_s, u"0"_s} : QStringList{});
         QByteArray out;
