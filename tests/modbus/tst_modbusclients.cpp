@@ -570,7 +570,8 @@ void ModbusClients::clientThatNeverReads()
     const quint32 ticksBefore = ticksOf(readRegisters(console));
     // A plain socket: Qt's would read the answers while it waits to write.
     const int greedy = socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(greedy >= 0);
+    if (greedy < 0)
+        QFAIL("no socket");
     const auto closeGreedy = qScopeGuard([greedy] { ::close(greedy); });
     const int smallBuffer = 4096;
     setsockopt(greedy, SOL_SOCKET, SO_RCVBUF, &smallBuffer, sizeof smallBuffer);
