@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,6 +253,8 @@ private slots:
     void fiftyConnectionsAtOnce();
     void clientThatNeverReads();
     void noSocketWithoutTheOption();
+    void badOptions_data();
+    void badOptions();
 
 private:
     QTemporaryDir scratch;
@@ -623,6 +626,44 @@ void ModbusClients::noSocketWithoutTheOption()
         console.waitForFinished();
         QCOMPARE(listening, serving ? 1 : 0);
     }
+}
+
+// A server that cannot be had stops the start, before the window opens.
+void ModbusClients::badOptions_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a port") << QStringList{u"--modbus"_s, u"modbus"_s}
+                                << u"rbu-console: bad --modbus value: modbus"_s;
+    QTest::newRow("a host name") << QStringList{u"--modbus"_s, u"localhost:1502"_s}
+                                 << u"rbu-console: bad --modbus value: localhost:1502"_s;
+    QTest::newRow("control alone") << QStringList{u"--modbus-control"_s}
+                                   << u"rbu-console: --modbus-control without --modbus"_s;
+    // TEST-NET-1: no machine's own.
+    QTest::newRow("not this machine's address") << QStringList{u"--modbus"_s,
+        u"192.0.2.1:1502"_s} << u"rbu-console: cannot serve Modbus TCP on 192.0.2.1:1502: "_s;
+    QTest::newRow("port taken") << QStringList{u"--modbus"_s, u"@taken"_s}
+                                << u"rbu-console: cannot serve Modbus TCP on "_s;
+}
+
+void ModbusClients::badOptions()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::LocalHost));
+    options.replaceInStrings(u"@taken"_s, QString::number(holder.serverPort()));
+    QProcess console;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    console.setProcessEnvironment(env);
+    endsWithTheTest(console);
+    console.start(QStringLiteral(RBU_CONSOLE), options);
+    QVERIFY(console.waitForFinished(10000));
+    QCOMPARE(console.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(console.exitCode(), 2);
+    const QString err = QString::fromUtf8(console.readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(ModbusClients)
