@@ -4,7 +4,6 @@
 
 #include <QDataStream>
 #include <QModbusDataUnitMap>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -74,6 +73,9 @@ public:
         socket->setReadBufferSize(ReadChunk);
         connect(socket, &QTcpSocket::readyRead, this, &Connection::readRequests);
         connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        // Gone before it was taken: no disconnection will tell.
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            deleteLater();
     }
     ~Connection() override { std::erase(server.connections, this); }
     Connection(const Connection &) = delete;
@@ -93,12 +95,9 @@ private:
 
 void Server::Connection::readRequests()
 {
-    // A press may close the window and so the server: the connection goes
-    // with it.
-    const QPointer<Connection> alive(this);
     pending.append(socket->readAll());
     qsizetype used = 0;
-    while (alive && pending.size() - used >= HeaderSize) {
+    while (pending.size() - used >= HeaderSize) {
         const quint16 protocol = wordAt(pending, used + 2);
         const quint16 length = wordAt(pending, used + 4);
         if (protocol != 0 || length < ShortestLength || length > LongestLength) {
@@ -113,16 +112,12 @@ void Server::Connection::readRequests()
         if (!answerOne(frame))
             return;
     }
-    if (alive)
-        pending.remove(0, used);
+    pending.remove(0, used);
 }
 
 bool Server::Connection::answerOne(const QByteArray &frame)
 {
-    const QPointer<Connection> alive(this);
     const std::optional<QModbusResponse> response = server.answer(frame.mid(HeaderSize), origin);
-    if (!alive)
-        return false;
     if (!response) {
         drop();
         return false;
