@@ -55,8 +55,10 @@ public:
     // client) are held off too; the script's own clicks go through click().
     void holdOperatorInput(bool held) { operatorHeld = held; }
     bool operatorInputHeld() const { return operatorHeld; }
-    // A press from outside the window, by the client `origin` names: a click
-    // as click() makes it, refused while the operator's input is held off.
+    // A press of a command panel from outside the window, by the client
+    // `origin` names ("Modbus client 127.0.0.1:40312"): the click that
+    // click() makes, or nothing, and false, while the panel is inactive or
+    // the operator's input is held off.
     bool pressFrom(QStringView name, const QString &origin);
 
     // A notice of the console's own in the status bar's first panel, which
