@@ -5,8 +5,8 @@
 // "MotorM1Shape.Brush.Color", ...), read apart from the map's own code.
 // Also: what --modbus accepts as an address.
 #include "modbus/plantmap.h"
-#include "modbus/server.h"
 #include "modbus/service.h"
+#include "modbus/tcpwire.h"
 #include "query.h"
 #include "run.h"
 #include "windowtarget.h"
@@ -187,8 +187,9 @@ void ModbusMap::everyAddressFollowsTheCore()
     const Plan plan = windowPlan(seed);
     WindowTarget target(plan);
     QVERIFY(target.shown());
-    modbus::Server server(true);
-    modbus::servePlant(server, target.window());
+    modbus::TcpWire wire(true);
+    modbus::servePlant(wire, target.window());
+    const modbus::Server &server = wire.server();
     SessionRun session(plan, target);
     quint32 ticks = 0;
     if (const auto fault = disagreement(server, target.core(), ticks))

@@ -20,10 +20,11 @@
 //   closed.
 #pragma once
 
+#include "modbus/wire.h"
+
 #include <QHostAddress>
 #include <QModbusServer>
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,15 +41,6 @@ class Server : public QModbusServer
 public:
     static constexpr int MaxClients = 16;
     static constexpr qint64 MaxUnreadAnswers = qint64{64} * 1024;
-
-    // What became of a press of a command.
-    enum class Press {
-        Done,
-        Refused, // the panel takes no click now
-        Busy, // the console plays a script: the operator's side is held off
-    };
-    // Presses command `coil` for the client named by `origin`.
-    using PressHandler = std::function<Press(int coil, const QString &origin)>;
 
     // `control`: whether clients may read and write the coils.
     explicit Server(bool control, QObject *parent = nullptr);

@@ -3,7 +3,9 @@
 #include "modbus/plantmap.h"
 #include "window/frmmain.h"
 
-#include <QModbusDataUnit>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 #include <QPointer>
 
 #include <cstdint>
@@ -27,55 +29,32 @@ constexpr int BadUsage = 2;
     std::exit(BadUsage);
 }
 
-std::optional<quint16> portOf(QStringView text)
+// Beside the program in the build tree; in the library folder of its
+// installation prefix once installed.
+QString modulePath()
 {
-    bool ok = false;
-    const uint port = text.toUInt(&ok);
-    if (!ok || port > 0xFFFF || text.startsWith(u'+'))
-        return std::nullopt;
-    return static_cast<quint16>(port);
+    const QDir programs(QCoreApplication::applicationDirPath());
+    const QString beside = programs.filePath(u"rbu-modbus.so"_s);
+    if (QFile::exists(beside))
+        return beside;
+    return QDir::cleanPath(programs.filePath(QStringLiteral(RBU_MODULE_FROM_PROGRAMS)));
 }
 
-// The window's plant in the server's two read-only tables.
-void publish(Server &server, const PlantImage &image)
+OpenWire loadModule()
 {
-    QModbusDataUnit inputs(QModbusDataUnit::DiscreteInputs, 0, input::Count);
-    for (int i = 0; i < input::Count; ++i)
-        inputs.setValue(i, image.inputs[static_cast<std::size_t>(i)] ? 1 : 0);
-    QModbusDataUnit registers(QModbusDataUnit::InputRegisters, 0, reg::Count);
-    for (int i = 0; i < reg::Count; ++i)
-        registers.setValue(i, image.registers[static_cast<std::size_t>(i)]);
-    server.setData(inputs);
-    server.setData(registers);
+    // Loaded for good: the server lives until the program ends.
+    QLibrary module(modulePath());
+    if (!module.load())
+        fail(u"cannot load the Modbus server: %1"_s.arg(module.errorString()));
+    const auto open = reinterpret_cast<OpenWire>(module.resolve(OpenWireSymbol));
+    if (!open)
+        fail(u"cannot load the Modbus server: %1"_s.arg(module.errorString()));
+    return open;
 }
 
 } // namespace
 
-std::optional<Endpoint> endpointOf(QStringView text)
-{
-    const qsizetype colon = text.lastIndexOf(u':');
-    if (colon < 0) {
-        const auto port = portOf(text);
-        // Only a named address serves beyond this machine.
-        return port ? std::optional(Endpoint{QHostAddress(QHostAddress::LocalHost), *port})
-                    : std::nullopt;
-    }
-    QStringView host = text.first(colon);
-    const auto port = portOf(text.sliced(colon + 1));
-    const bool bracketed = host.startsWith(u'[') && host.endsWith(u']');
-    if (bracketed)
-        host = host.sliced(1, host.size() - 2);
-    QHostAddress address;
-    if (!port || host.isEmpty() || !address.setAddress(host.toString()))
-        return std::nullopt;
-    // An IPv6 address is written in brackets, so that its colons are not
-    // taken for the port's.
-    if ((address.protocol() == QAbstractSocket::IPv6Protocol) != bracketed)
-        return std::nullopt;
-    return Endpoint{address, *port};
-}
-
-std::unique_ptr<Server> serverFromCommandLine(
+std::unique_ptr<Wire> serverFromCommandLine(
     const QCommandLineParser &parser, const Options &options)
 {
     if (!parser.isSet(options.serve)) {
@@ -83,46 +62,34 @@ std::unique_ptr<Server> serverFromCommandLine(
             fail(u"--modbus-control without --modbus"_s);
         return nullptr;
     }
-    const QString asked = parser.value(options.serve);
-    const auto endpoint = endpointOf(asked);
-    if (!endpoint)
-        fail(u"bad --modbus value: %1 (expected [address:]port, such as 1502 or "
-             "0.0.0.0:1502)"_s.arg(asked));
-    auto server = std::make_unique<Server>(parser.isSet(options.control));
-    server->setConnectionParameter(
-        QModbusDevice::NetworkAddressParameter, endpoint->address.toString());
-    server->setConnectionParameter(QModbusDevice::NetworkPortParameter, endpoint->port);
-    if (!server->connectDevice())
-        fail(u"cannot serve Modbus TCP on %1: %2"_s.arg(asked, server->errorString()));
-    const QHostAddress bound = server->listeningAddress();
-    const QString host = bound.protocol() == QAbstractSocket::IPv6Protocol
-        ? u'[' + bound.toString() + u']'
-        : bound.toString();
-    std::printf("rbu-console: Modbus TCP on %s:%u\n", qUtf8Printable(host),
-        unsigned{server->listeningPort()});
+    QString error;
+    std::unique_ptr<Wire> wire(
+        loadModule()(parser.value(options.serve), parser.isSet(options.control), &error));
+    if (!wire)
+        fail(error);
+    std::printf("rbu-console: Modbus TCP on %s\n", qUtf8Printable(wire->listening()));
     std::fflush(stdout);
-    return server;
+    return wire;
 }
 
-void servePlant(Server &server, TFrmMain &window)
+void servePlant(Wire &wire, TFrmMain &window)
 {
     // Ticks are counted as they start; what a tick did is published once
     // the window shows it, so a client never reads half a tick.
     auto ticks = std::make_shared<std::uint32_t>(0);
-    QObject::connect(&window, &TFrmMain::ticking, &server, [ticks] { ++*ticks; });
-    const auto update
-        = [&server, &window, ticks] { publish(server, imageOf(window.core(), *ticks)); };
-    QObject::connect(&window, &TFrmMain::changesShown, &server, update);
+    QObject::connect(&window, &TFrmMain::ticking, &window, [ticks] { ++*ticks; });
+    const auto update = [&wire, &window, ticks] { wire.publish(imageOf(window.core(), *ticks)); };
+    QObject::connect(&window, &TFrmMain::changesShown, &window, update);
     update();
 
-    server.setPressHandler([frm = QPointer<TFrmMain>(&window)](int coil, const QString &origin) {
+    wire.setPressHandler([frm = QPointer<TFrmMain>(&window)](int coil, const QString &origin) {
         if (!frm)
-            return Server::Press::Refused;
+            return Press::Refused;
         if (frm->operatorInputHeld())
-            return Server::Press::Busy;
+            return Press::Busy;
         return frm->pressFrom(pressCommands.at(static_cast<std::size_t>(coil)), origin)
-            ? Server::Press::Done
-            : Server::Press::Refused;
+            ? Press::Done
+            : Press::Refused;
     });
 }
 

@@ -2,10 +2,10 @@
 // the map of plantmap.h, taken from the window after every tick and click,
 // and, with --modbus-control, presses of the command panels that go through
 // the window as the operator's clicks do. Without --modbus no socket is
-// opened.
+// opened, and the server's module is not loaded.
 #pragma once
 
-#include "modbus/server.h"
+#include "modbus/wire.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -32,21 +32,14 @@ struct Options {
         u"Let Modbus clients press the command panels by writing the coils."_qs};
 };
 
-// Where --modbus asks to listen.
-struct Endpoint {
-    QHostAddress address;
-    quint16 port = 0;
-};
-// "1502", "0.0.0.0:1502", "[::1]:1502"; nothing when it is none of these.
-std::optional<Endpoint> endpointOf(QStringView text);
-
-// Reads the options and opens the server, listening, before the window is
-// made: a bad option or an address that cannot be served ends the program
-// with a message and status 2. None without --modbus.
-std::unique_ptr<Server> serverFromCommandLine(
+// Reads the options, loads the server's module and opens the server,
+// listening, before the window is made: a bad option or an address that
+// cannot be served ends the program with a message and status 2. None
+// without --modbus.
+std::unique_ptr<Wire> serverFromCommandLine(
     const QCommandLineParser &parser, const Options &options);
 
 // From now on the server shows the window's plant and presses its panels.
-void servePlant(Server &server, TFrmMain &window);
+void servePlant(Wire &wire, TFrmMain &window);
 
 } // namespace rbu::console::modbus
