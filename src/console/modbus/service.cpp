@@ -34,7 +34,7 @@ constexpr int BadUsage = 2;
 QString modulePath()
 {
     const QDir programs(QCoreApplication::applicationDirPath());
-    const QString beside = programs.filePath(u"rbu-modbus.so"_s);
+    QString beside = programs.filePath(u"rbu-modbus.so"_s);
     if (QFile::exists(beside))
         return beside;
     return QDir::cleanPath(programs.filePath(QStringLiteral(RBU_MODULE_FROM_PROGRAMS)));
