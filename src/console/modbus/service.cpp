@@ -1,6 +1,7 @@
 #include "modbus/service.h"
 
 #include "modbus/plantmap.h"
+#include "session/session.h"
 #include "window/frmmain.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -23,11 +23,9 @@ namespace
 
 constexpr int BadUsage = 2;
 
-[[noreturn]] void fail(const QString &what)
-{
-    std::fprintf(stderr, "rbu-console: %s\n", qUtf8Printable(what));
-    std::exit(BadUsage);
-}
+// Refused as the session's options are: the start unwinds, and main says
+// why.
+[[noreturn]] void fail(const QString &what) { throw SessionRefused(what, BadUsage); }
 
 // Beside the program in the build tree; in the library folder of its
 // installation prefix once installed.

@@ -34,8 +34,8 @@ struct Options {
 
 // Reads the options, loads the server's module and opens the server,
 // listening, before the window is made: a bad option or an address that
-// cannot be served ends the program with a message and status 2. None
-// without --modbus.
+// cannot be served throws SessionRefused with status 2. None without
+// --modbus.
 std::unique_ptr<Wire> serverFromCommandLine(
     const QCommandLineParser &parser, const Options &options);
 
