@@ -33,6 +33,8 @@ namespace
 constexpr double CpuTargetPercent = 1; // of one core, for the polling client
 constexpr int PollMs = 100;
 constexpr int TickMs = 1000;
+// A tick interval wanders by a few milliseconds with nothing else running.
+constexpr double JitterMs = 5;
 
 // User and system CPU time of the process, in milliseconds.
 double cpuMs(qint64 pid)
@@ -157,8 +159,10 @@ std::optional<Run> measure(
         if (port == 0)
             return std::nullopt;
     }
-    // Past the start-up's work.
-    QThread::sleep(2);
+    // Past the start-up's work, and the first few ticks, whose intervals
+    // run up to 5 % long with or without a server while Qt's coarse timer
+    // settles.
+    QThread::sleep(5);
     std::optional<Poller> poller;
     if (poll)
         poller.emplace(port);
@@ -243,7 +247,7 @@ int main(int argc, char *argv[])
             std::printf("\n");
         }
     std::printf("  worst tick with the client %+.1f ms, without %+.1f ms past the second "
-                "(target: no later than without)\n",
-        worst(polled->lateMs), worst(without->lateMs));
+                "(target: at most %.0f ms more, the timer's own jitter)\n",
+        worst(polled->lateMs), worst(without->lateMs), JitterMs);
     return 0;
 }
