@@ -38,6 +38,7 @@ expected_files() {
     echo usr/bin/rbu-console
     echo usr/bin/rbu-report
     echo usr/bin/rbu-sim
+    echo usr/lib/rbu-console/rbu-modbus.so
     echo "usr/share/applications/$id.desktop"
     echo usr/share/doc/rbu-console/CHANGELOG.md
     echo usr/share/doc/rbu-console/README.md

@@ -45,6 +45,10 @@ Recorder::Recorder(AppendFile f, TFrmMain &window, const QDateTime &started)
 {
     writeHeader(window, started);
     sync();
+    // Who pressed from outside the window, on the line before the click.
+    connect(&window, &TFrmMain::pressedFrom, this, [this](const QString &, const QString &origin) {
+        write(u"# pressed by "_s + origin + u'\n');
+    });
     connect(&window, &TFrmMain::clickDelivered, this,
         [this](const QString &name) { write(u"click "_s + name + u'\n'); });
     connect(&window, &TFrmMain::doubleClickDelivered, this,

@@ -47,8 +47,9 @@ private:
 };
 
 // The recording: a start line, then every click and double-click the console
-// takes, a comment for each click it does not take, and every tick with its
-// two clock readings, the monotonic one counted from the console's start.
+// takes (a press from outside the window with a comment naming its client), a
+// comment for each click it does not take, and every tick with its two clock
+// readings, the monotonic one counted from the console's start.
 class Recorder : public SessionFile
 {
     Q_OBJECT

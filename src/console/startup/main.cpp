@@ -2,6 +2,7 @@
 // Opens the main window and runs until it is closed. The options take
 // pictures of the window (tools/screenshot.sh), and record, copy the journal
 // of, or replay a session (session.h).
+#include "modbus/service.h"
 #include "session/screenshot.h"
 #include "session/session.h"
 #include "startup/firstframe.h"
@@ -46,7 +47,7 @@ void describe(QCommandLineParser &parser, const Options &options)
         "the window instead: after the clicks and the ticks asked for, the window is "
         "saved to <file> (PNG) and the program ends; it ends with status 0 only when the "
         "picture was written. --record, --journal and --replay keep a session in files or "
-        "play one back."_s);
+        "play one back. --modbus serves the plant over Modbus TCP."_s);
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({options.screenshot, options.afterTicks, options.click});
@@ -81,6 +82,7 @@ std::optional<QString> optionError(const Options &options,
     QCommandLineParser parser;
     describe(parser, options);
     parser.addOptions(sessionOptions.all());
+    parser.addOptions(rbu::console::modbus::Options().all());
     return rbu::console::optionErrorOf(parser, argumentsOf(argc, argv));
 }
 
@@ -91,9 +93,11 @@ int runConsole(int argc, char *argv[])
 {
     const Options options;
     const rbu::console::SessionOptions sessionOptions;
+    const rbu::console::modbus::Options modbusOptions;
     QCommandLineParser parser;
     describe(parser, options);
     parser.addOptions(sessionOptions.all());
+    parser.addOptions(modbusOptions.all());
     if (asksForHelpOrVersion(argc, argv)) {
         QCoreApplication answer(argc, argv);
         QCoreApplication::setApplicationName(u"rbu-console"_s);
@@ -124,6 +128,8 @@ int runConsole(int argc, char *argv[])
     for (int i = 0; i < argc; ++i) // what QApplication left of them
         arguments.append(QByteArray(argv[i]));
     auto session = rbu::console::Session::fromCommandLine(parser, sessionOptions, arguments);
+    // Declared before the window, so that it outlives it.
+    const auto modbusServer = rbu::console::modbus::serverFromCommandLine(parser, modbusOptions);
 
     std::shared_ptr<const bool> pictureTaken;
     int ticks = 0;
@@ -147,6 +153,8 @@ int runConsole(int argc, char *argv[])
     rbu::console::reportFirstFrameIfAsked(window);
     window.show();
     session.attach(window);
+    if (modbusServer)
+        rbu::console::modbus::servePlant(*modbusServer, window);
     if (parser.isSet(options.screenshot))
         pictureTaken = rbu::console::scheduleScreenshot(
             window, {parser.value(options.screenshot), ticks, parser.values(options.click)});

@@ -193,6 +193,15 @@ bool TFrmMain::doubleClick(QStringView name)
     return true;
 }
 
+bool TFrmMain::pressFrom(QStringView name, const QString &origin)
+{
+    const auto *panel = findChild<Panel *>(name.toString());
+    if (operatorHeld || !panel || !panel->isEnabled() || !panel->isVisibleTo(this))
+        return false;
+    emit pressedFrom(name.toString(), origin);
+    return click(name);
+}
+
 void TFrmMain::showNotice(const QString &text) { statusPanels->setPanelText(0, text); }
 
 void TFrmMain::TimerTimer()
@@ -260,6 +269,7 @@ void TFrmMain::showChanges()
     if (focused && !focused->isEnabled())
         if (QWidget *next = nextTabStop(focused))
             next->setFocus(Qt::TabFocusReason);
+    emit changesShown();
     if (console.closeRequested() && !std::exchange(closing, true))
         close();
 }

@@ -55,6 +55,11 @@ public:
     // client) are held off too; the script's own clicks go through click().
     void holdOperatorInput(bool held) { operatorHeld = held; }
     bool operatorInputHeld() const { return operatorHeld; }
+    // A press of a command panel from outside the window, by the client
+    // `origin` names ("Modbus client 127.0.0.1:40312"): the click that
+    // click() makes, or nothing, and false, while the panel is inactive or
+    // the operator's input is held off.
+    bool pressFrom(QStringView name, const QString &origin);
 
     // A notice of the console's own in the status bar's first panel, which
     // the plant leaves empty; an empty text takes it away.
@@ -68,6 +73,11 @@ signals:
     void doubleClickDelivered(const QString &name);
     void ticking(const rbu::ClockReading &reading);
     void journalShown(const QStringList &lines);
+    // A press from outside that will be delivered, just before its click.
+    void pressedFrom(const QString &name, const QString &origin);
+    // Every tick, click and double-click once the window shows all it
+    // changed: what is read then is never half an event.
+    void changesShown();
 
 public slots:
     // One tick of the process timer.
