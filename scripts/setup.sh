@@ -25,8 +25,10 @@ packages=(
   desktop-file-utils appstream dpkg-dev file groff-base
   # the console through the accessibility bus and the keyboard
   python3-pyatspi at-spi2-core dbus-x11 xdotool
-  # the Modbus TCP server (--modbus) and the independent clients that test it
-  qt6-serialbus-dev python3-pymodbus mbpoll
+  # the Modbus TCP server (--modbus) and the independent client that tests it
+  # (Debian 12's python3-pymodbus does not import without a package it does
+  # not depend on)
+  qt6-serialbus-dev mbpoll
   # rbu-report's PDF read back by a real reader in the tests
   poppler-utils
 )
