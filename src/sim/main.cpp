@@ -152,24 +152,6 @@ void report(const QString &what)
     std::exit(0);
 }
 
-// A file name for a message: as it is when it is valid UTF-8, with every other
-// byte and every control character written as \xNN.
-QString printableName(const QByteArray &name)
-{
-    const QString decoded = QString::fromUtf8(name);
-    if (decoded.toUtf8() == name)
-        return rbu::sim::printable(decoded);
-    QString out;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7f)
-            out += u"\\x%1"_s.arg(byte, 2, 16, QChar(u'0'));
-        else
-            out += QLatin1Char(c);
-    }
-    return out;
-}
-
 using rbu::sim::parseLocale;
 using rbu::sim::parseStart;
 
@@ -189,7 +171,7 @@ Options parseOptions(const QByteArrayList &args)
         };
         if (optionsEnded || !arg.startsWith(u'-') || arg == u"-") {
             if (options.script)
-                fail(u"more than one script: "_s + printableName(raw));
+                fail(u"more than one script: "_s + rbu::sim::printableName(raw));
             if (arg != u"-" || optionsEnded)
                 options.script = raw;
         } else if (arg == u"--") {
@@ -254,7 +236,7 @@ int openScript(const QByteArray &name)
         : S_ISDIR(info.st_mode)   ? EISDIR
                                   : 0;
     if (error != 0)
-        fail(u"cannot read script "_s + printableName(name) + u": "_s
+        fail(u"cannot read script "_s + rbu::sim::printableName(name) + u": "_s
             + QString::fromLocal8Bit(std::strerror(error)));
     return fd;
 }
@@ -326,7 +308,7 @@ int runScript(const Options &options, bool inputClosed)
         report(u"line %1: %2"_s.arg(error->line).arg(error->what));
         return BadUsage;
     case Kind::Input:
-        report((options.script ? u"cannot read script "_s + printableName(*options.script)
+        report((options.script ? u"cannot read script "_s + rbu::sim::printableName(*options.script)
                                : u"cannot read standard input"_s)
             + u": "_s + error->what);
         return SystemFault;

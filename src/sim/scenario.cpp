@@ -62,12 +62,12 @@ QString formatValue(const Value &value)
     return std::visit(Formatter{}, value);
 }
 
-QString printable(QStringView text)
+QString printable(QStringView text, Quote length)
 {
     QString out;
     qsizetype shown = 0;
     for (const QChar c : text) {
-        if (shown == LongestQuote)
+        if (length == Quote::Cut && shown == LongestQuote)
             return out + u'\u2026';
         const char16_t u = c.unicode();
         // C0 and C1 controls and DEL: a terminal would act on them.
@@ -76,6 +76,22 @@ QString printable(QStringView text)
         else
             out += c;
         ++shown;
+    }
+    return out;
+}
+
+QString printableName(const QByteArray &name, Quote length)
+{
+    const QString decoded = QString::fromUtf8(name);
+    if (decoded.toUtf8() == name)
+        return printable(decoded, length);
+    QString out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f)
+            out += u"\\x%1"_s.arg(byte, 2, 16, QChar(u'0'));
+        else
+            out += QLatin1Char(c);
     }
     return out;
 }

@@ -168,9 +168,18 @@ private:
 // The value of a `get`, as the scenario output writes it.
 QString formatValue(const Value &value);
 
+// How much of a text a message quotes: about 80 characters with an
+// ellipsis, or all of it.
+enum class Quote { Cut, Whole };
+
 // A piece of a script line fit to quote in an error message: control
-// characters written as \xNN, and cut to about 80 characters with an ellipsis.
-QString printable(QStringView text);
+// characters written as \xNN, and cut to about 80 characters with an ellipsis
+// unless the whole is asked for.
+QString printable(QStringView text, Quote length = Quote::Cut);
+
+// A file name for a message: as printable() writes it when it is valid UTF-8,
+// else with every byte outside printable ASCII written as \xNN.
+QString printableName(const QByteArray &name, Quote length = Quote::Cut);
 
 // A count or a duration of a script: decimal digits only, 0 to 2147483647.
 std::optional<qint64> parseCount(QStringView text);

@@ -31,31 +31,10 @@ template <typename T> T takeOut(std::optional<T> &held)
 
 [[noreturn]] void fail(const QString &what) { throw SessionRefused(what, BadUsage); }
 
-// A file name for a message: as it is when it is valid UTF-8, with every
-// other byte and every control character written as \xNN.
+// A file name for a message, whole.
 QString shownName(const QByteArray &name)
 {
-    const QString decoded = QString::fromUtf8(name);
-    const bool valid = decoded.toUtf8() == name;
-    QString out;
-    if (valid) {
-        for (const QChar c : decoded) {
-            const char16_t u = c.unicode();
-            if (u < 0x20 || (u >= 0x7f && u < 0xa0))
-                out += u"\\x%1"_s.arg(u, 2, 16, QChar(u'0'));
-            else
-                out += c;
-        }
-        return out;
-    }
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7f)
-            out += u"\\x%1"_s.arg(byte, 2, 16, QChar(u'0'));
-        else
-            out += QLatin1Char(c);
-    }
-    return out;
+    return rbu::sim::printableName(name, rbu::sim::Quote::Whole);
 }
 
 // The file name an option was given, as its bytes on the command line: the
