@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -276,7 +277,16 @@ std::optional<RecordedTick> readTickAt(std::string_view line)
 FoundRecordings findRecordings(const QStringList &arguments)
 {
     FoundRecordings found;
-    const auto take = [&found](const QString &path) {
+    // A recording named twice (itself and its folder, or through a link)
+    // is read once: its doses happened once.
+    QSet<QString> taken;
+    const auto take = [&found, &taken](const QString &path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            if (taken.contains(canonical))
+                return;
+            taken.insert(canonical);
+        }
         auto read = readStart(path);
         if (auto *recording = std::get_if<Recording>(&read))
             found.recordings.push_back(std::move(*recording));

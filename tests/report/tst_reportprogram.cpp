@@ -98,6 +98,22 @@ private slots:
         QCOMPARE(readText(QDir(folder).filePath(name)), text);
     }
 
+    // A recording named again, by its folder or through a link, counts once.
+    void recordingNamedTwice()
+    {
+        QTemporaryDir dir;
+        const QString recording = writeFile(dir, u"batch.rbu"_s, FirstBatch);
+        QVERIFY(QFile::link(recording, dir.filePath(u"link.rbu"_s)));
+        const QStringList once{u"--report"_s, u"consumption"_s, recording};
+        const Run single = run(Report, once);
+        QCOMPARE(single.status, 0);
+        QVERIFY(single.out.contains(u"Выпущено замесов: 1"_s));
+        const Run twice
+            = run(Report, once + QStringList{recording, dir.path(), dir.filePath(u"link.rbu"_s)});
+        QCOMPARE(twice.status, 0);
+        QCOMPARE(twice.out, single.out);
+    }
+
     // The journal file: a header, then one row a line with the date and
     // time apart; the lines ending in a blank keep it, quoted.
     void csvJournal()
