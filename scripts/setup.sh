@@ -31,6 +31,12 @@ packages=(
   qt6-serialbus-dev mbpoll
   # rbu-report's PDF read back by a real reader in the tests
   poppler-utils
+  # rbu-report's workbook (--xlsx), read back by a real reader in the tests
+  libxlsxwriter-dev python3-openpyxl
+  # rbu-grade's exercise files
+  libtomlplusplus-dev
+  # rbu-instructor's live page, and the headless browser that tests it
+  qt6-websockets-dev chromium python3-websocket
 )
 
 missing_packages() {
