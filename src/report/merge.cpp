@@ -203,7 +203,10 @@ private:
             const QString where
                 = u"строка %1 оборвана, учтено до %2"_s.arg(lines.number()).arg(tally.now().text());
             stop(RecordingNote{source->shown, u"запись оборвана: "_s + where,
-                source->shown + u": cut off at line %1"_s.arg(lines.number()), false});
+                source->shown
+                    + u": line %1 was cut off before its end: the replay stops before it"_s.arg(
+                        lines.number()),
+                false});
             return;
         }
         case sim::ScriptLines::Status::Fault: {

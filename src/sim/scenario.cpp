@@ -367,11 +367,19 @@ void ScenarioRunner::skipTicks(qint64 count)
 {
     while (count > 0) {
         const qint64 first = elapsedMs + TickMs;
+        const QDateTime wall = wallAt(first);
         qint64 run = count;
-        if (!wallAnchor)
-            run = std::min(run, (wallClock.sameOffsetUntil(first) - first + TickMs - 1) / TickMs);
+        if (!wallAnchor) {
+            // The offset holds up to where the clock says it may change;
+            // looked at again there, it often has not.
+            qint64 until = wallClock.sameOffsetUntil(first);
+            while (until < first + (count - 1) * TickMs
+                && wallClock.at(until).offsetFromUtc() == wall.offsetFromUtc())
+                until = wallClock.sameOffsetUntil(until);
+            run = std::min(count, (until - first + TickMs - 1) / TickMs);
+        }
         ticksRun += run;
-        notify({ScriptEvent::Kind::Tick, {}, true, {wallAt(first), Monotonic{first}}, run});
+        notify({ScriptEvent::Kind::Tick, {}, true, {wall, Monotonic{first}}, run});
         elapsedMs += run * TickMs;
         count -= run;
     }
