@@ -2,8 +2,11 @@
 // memory it takes: a day, a week and a month (2,592,000 ticks) of round-the-
 // clock automatic batching, recorded as the window records it (a `tickat`
 // line a second, the operator switching bunkers after every empty one), each
-// reported by the rbu-report binary as text. The time is the program's CPU
-// time (one core); the peak resident memory should not grow with the input.
+// reported by the rbu-report binary as text; then 1,000 recordings of two
+// minutes each, one after the other and all at once, which should take about
+// the same time: the merge takes the next event off a heap. The time is the
+// program's CPU time (one core); the peak resident memory should not grow
+// with the input.
 #include "automaticscript.h"
 
 #include <QByteArray>
@@ -42,13 +45,22 @@ void appendDigits(QByteArray &out, qint64 n, int width)
 }
 
 // The automatic script with its ticks as the window records them: one
-// `tickat` a second from 2026-12-01 00:00 (+03:00), three milliseconds late.
-QByteArray recordingOf(int ticks)
+// `tickat` a second from 2026-12-01 00:00 (+03:00) and `startSecond` on,
+// three milliseconds late.
+QByteArray recordingOf(int ticks, qint64 startSecond = 0)
 {
     const QByteArray script = rbu::test::automaticScript(ticks).text;
-    QByteArray out = "startat 2026-12-01T00:00:00.000 ru_RU\n";
+    QByteArray out = "startat 2026-12-";
+    appendDigits(out, 1 + startSecond / 86400, 2);
+    out += 'T';
+    appendDigits(out, startSecond % 86400 / 3600, 2);
+    out += ':';
+    appendDigits(out, startSecond / 60 % 60, 2);
+    out += ':';
+    appendDigits(out, startSecond % 60, 2);
+    out += ".000+03:00 ru_RU\n";
     out.reserve(qsizetype{ticks} * 48 + script.size());
-    qint64 second = 0;
+    qint64 second = startSecond;
     for (const QByteArray &line : script.split('\n')) {
         if (line.startsWith("click ")) {
             out += line + '\n';
@@ -70,7 +82,7 @@ QByteArray recordingOf(int ticks)
             out += ':';
             appendDigits(out, ofDay % 60, 2);
             out += ".003+03:00 ";
-            appendDigits(out, second * 1000 + 3, 1);
+            appendDigits(out, (second - startSecond) * 1000 + 3, 1);
             out += '\n';
         }
     }
@@ -97,8 +109,8 @@ double peakMiB(pid_t pid)
     return 0;
 }
 
-// rbu-report on one file, its text thrown away: its CPU time from wait4, its
-// peak memory read while it runs.
+// rbu-report on one file or folder, its text thrown away: its CPU time from
+// wait4, its peak memory read while it runs.
 ChildRun report(const QByteArray &file)
 {
     posix_spawn_file_actions_t actions;
@@ -160,6 +172,42 @@ BENCHMARK(BM_ReportThroughRbuReport)
     ->Arg(7)
     ->Arg(30)
     ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+// A thousand recordings of two minutes each in one folder: one after the
+// other (0), or all at once (1).
+void BM_ManyRecordings(benchmark::State &state)
+{
+    constexpr int Recordings = 1000;
+    constexpr int Ticks = 120;
+    const bool overlapping = state.range(0) == 1;
+    QTemporaryDir dir;
+    for (int i = 0; i < Recordings; ++i) {
+        QFile file(dir.filePath(u"r%1.rbu"_s.arg(i, 4, 10, QChar(u'0'))));
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(recordingOf(Ticks, overlapping ? 0 : qint64{i} * (Ticks + 10))) < 0) {
+            state.SkipWithError("cannot write the recordings");
+            return;
+        }
+    }
+    ChildRun last;
+    for (auto _ : state) {
+        last = report(QFile::encodeName(dir.path()));
+        if (!last.ok) {
+            state.SkipWithError("rbu-report failed");
+            return;
+        }
+        state.SetIterationTime(last.cpuSeconds);
+    }
+    state.counters["ticks"] = Recordings * Ticks;
+    state.counters["peak MiB"] = last.peakMiB;
+}
+BENCHMARK(BM_ManyRecordings)
+    ->ArgName("overlapping")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();
 
