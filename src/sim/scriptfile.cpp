@@ -43,8 +43,30 @@ std::variant<FileIdentity, int> identityOf(const QByteArray &name)
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
-ScriptFile::ScriptFile(int descriptor, bool ownsIt, const QByteArray &fileName)
-    : fd(descriptor), owned(ownsIt), name(fileName)
+Descriptor::Descriptor(Descriptor &&other) noexcept
+    : fd(std::exchange(other.fd, -1)), owns(other.owns)
+{
+}
+
+Descriptor &Descriptor::operator=(Descriptor &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd = std::exchange(other.fd, -1);
+        owns = other.owns;
+    }
+    return *this;
+}
+
+void Descriptor::close()
+{
+    if (fd >= 0 && owns)
+        ::close(fd);
+    fd = -1;
+}
+
+ScriptFile::ScriptFile(Descriptor descriptor, const QByteArray &fileName)
+    : fd(std::move(descriptor)), name(fileName)
 {
 }
 
@@ -53,26 +75,26 @@ std::variant<ScriptFile, int> ScriptFile::open(
 {
     // Opened without waiting, so that a FIFO nobody writes to does not hold
     // the caller up unsaid; then read as any file.
-    ScriptFile file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), true, name);
-    if (file.fd < 0)
+    ScriptFile file(
+        Descriptor(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), true), name);
+    if (file.descriptor() < 0)
         return errno;
     struct stat info {
     };
-    if (::fstat(file.fd, &info) != 0)
+    if (::fstat(file.descriptor(), &info) != 0)
         return errno;
     if (S_ISDIR(info.st_mode))
         return EISDIR;
-    if (S_ISFIFO(info.st_mode) && !readableSoon(file.fd)) {
+    if (S_ISFIFO(info.st_mode) && !readableSoon(file.descriptor())) {
         if (beforeWaiting)
             beforeWaiting();
         // Opened again, this time waiting for the writer.
-        const int waited = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (waited < 0)
+        Descriptor waited(::open(name.constData(), O_RDONLY | O_CLOEXEC), true);
+        if (waited.get() < 0)
             return errno;
-        file.close();
-        file.fd = waited;
+        file.fd = std::move(waited);
     }
-    ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(file.descriptor(), F_SETFL, ::fcntl(file.descriptor(), F_GETFL) & ~O_NONBLOCK);
     file.id = {info.st_dev, info.st_ino};
     file.stream = isStreamMode(info.st_mode);
     return file;
@@ -84,7 +106,7 @@ std::variant<ScriptFile, int> ScriptFile::standardInput()
     };
     if (::fstat(STDIN_FILENO, &info) != 0)
         return errno;
-    ScriptFile file(STDIN_FILENO, false, "/dev/stdin");
+    ScriptFile file(Descriptor(STDIN_FILENO, false), "/dev/stdin");
     file.id = {info.st_dev, info.st_ino};
     // Standard input is read in one pass whatever it is: it cannot be named
     // again to be opened anew.
@@ -92,71 +114,32 @@ std::variant<ScriptFile, int> ScriptFile::standardInput()
     return file;
 }
 
-ScriptFile::ScriptFile(ScriptFile &&other) noexcept
-    : fd(std::exchange(other.fd, -1)),
-      owned(other.owned),
-      stream(other.stream),
-      parked(other.parked),
-      name(std::move(other.name)),
-      id(other.id),
-      offset(other.offset),
-      error(other.error),
-      replaced(other.replaced)
-{
-}
-
-ScriptFile &ScriptFile::operator=(ScriptFile &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd = std::exchange(other.fd, -1);
-        owned = other.owned;
-        stream = other.stream;
-        parked = other.parked;
-        name = std::move(other.name);
-        id = other.id;
-        offset = other.offset;
-        error = other.error;
-        replaced = other.replaced;
-    }
-    return *this;
-}
-
-ScriptFile::~ScriptFile() { close(); }
-
-void ScriptFile::close()
-{
-    if (fd >= 0 && owned)
-        ::close(fd);
-    fd = -1;
-}
-
 void ScriptFile::park(std::size_t unread)
 {
-    if (stream || !owned)
+    if (stream || !fd.owned())
         return;
-    if (!parked && fd >= 0) {
-        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (!parked && fd.get() >= 0) {
+        const off_t at = ::lseek(fd.get(), 0, SEEK_CUR);
         offset = at < 0 ? 0 : at;
     }
     offset -= static_cast<off_t>(unread);
     parked = true;
-    close();
+    fd.close();
 }
 
 bool ScriptFile::reopen()
 {
-    fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    fd = Descriptor(::open(name.constData(), O_RDONLY | O_CLOEXEC), true);
     struct stat info {
     };
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) {
         error = errno;
-        close();
+        fd.close();
         return false;
     }
     if (FileIdentity{info.st_dev, info.st_ino} != id) {
         replaced = true;
-        close();
+        fd.close();
         return false;
     }
     return true;
@@ -169,17 +152,17 @@ ssize_t ScriptFile::read(char *into, std::size_t size)
             return -1;
         ssize_t n = 0;
         do
-            n = ::pread(fd, into, size, offset);
+            n = ::pread(fd.get(), into, size, offset);
         while (n < 0 && errno == EINTR);
         error = n < 0 ? errno : 0;
         if (n > 0)
             offset += n;
-        close();
+        fd.close();
         return n;
     }
     ssize_t n = 0;
     do
-        n = ::read(fd, into, size);
+        n = ::read(fd.get(), into, size);
     while (n < 0 && errno == EINTR);
     error = n < 0 ? errno : 0;
     return n;

@@ -31,6 +31,26 @@ struct FileIdentity {
 // Where a file name leads, without opening it; errno's value if nowhere.
 std::variant<FileIdentity, int> identityOf(const QByteArray &name);
 
+// A file descriptor, closed with its holder unless it was only lent.
+class Descriptor
+{
+public:
+    Descriptor() = default;
+    Descriptor(int descriptor, bool owned) : fd(descriptor), owns(owned) { }
+    Descriptor(Descriptor &&other) noexcept;
+    Descriptor &operator=(Descriptor &&other) noexcept;
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    ~Descriptor() { close(); }
+    int get() const { return fd; }
+    bool owned() const { return owns; }
+    void close();
+
+private:
+    int fd = -1;
+    bool owns = true;
+};
+
 class ScriptFile
 {
 public:
@@ -45,14 +65,8 @@ public:
     // Standard input, not closed with this object.
     static std::variant<ScriptFile, int> standardInput();
 
-    ScriptFile(ScriptFile &&other) noexcept;
-    ScriptFile &operator=(ScriptFile &&other) noexcept;
-    ScriptFile(const ScriptFile &) = delete;
-    ScriptFile &operator=(const ScriptFile &) = delete;
-    ~ScriptFile();
-
     // The descriptor, -1 while parked.
-    int descriptor() const { return fd; }
+    int descriptor() const { return fd.get(); }
     FileIdentity identity() const { return id; }
     // A pipe, FIFO, terminal or socket: read once, in one pass, and never
     // parked.
@@ -70,12 +84,10 @@ public:
     void park(std::size_t unread = 0);
 
 private:
-    ScriptFile(int descriptor, bool owned, const QByteArray &name);
-    void close();
+    ScriptFile(Descriptor descriptor, const QByteArray &name);
     bool reopen();
 
-    int fd = -1;
-    bool owned = true;
+    Descriptor fd;
     bool stream = false;
     bool parked = false;
     QByteArray name;
