@@ -227,10 +227,10 @@ void drawTimeline(
         if (!last || s.end.utcMs > last->utcMs)
             last = s.end;
     }
-    if (first && scope.period.beforeStart(*first))
-        first = scope.period.from->at(first->offsetSeconds);
-    if (last && scope.period.atOrAfterEnd(*last))
-        last = scope.period.to->at(last->offsetSeconds);
+    if (const auto &from = scope.period.from; first && from && from->isAfter(*first))
+        first = from->at(first->offsetSeconds);
+    if (const auto &to = scope.period.to; last && to && !to->isAfter(*last))
+        last = to->at(last->offsetSeconds);
     const int middle = area.top() + area.height() / 2;
     p.setPen(QPen(Qt::black, 2));
     p.drawLine(area.left(), middle, area.right(), middle);

@@ -120,7 +120,8 @@ public:
     Status next();
     std::string_view line() const { return raw; }
     long long number() const { return lineNo; }
-    const ScenarioError &fault() const { return *failed; }
+    // The fault once next() said Fault.
+    const ScenarioError &fault() const { return failed.value(); }
     // Whether the script's first command was `startat`.
     bool recording() const { return isRecording; }
 

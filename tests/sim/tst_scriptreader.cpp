@@ -133,8 +133,7 @@ private slots:
         FileScriptReader parking(parked);
         ScriptLines lines(parking);
         QStringList seen;
-        ScriptLines::Status status = ScriptLines::Status::Line;
-        while ((status = lines.next()) == ScriptLines::Status::Line) {
+        while (lines.next() == ScriptLines::Status::Line) {
             QCOMPARE(parked.descriptor() < 0, lines.number() > 1);
             parking.park();
             seen << QString::number(lines.number());
