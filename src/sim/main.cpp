@@ -79,8 +79,9 @@ lines starting with # are skipped):
   startat TIME [LOCALE]
                   only as the first command: the console starts at TIME (as
                   --start takes it, or with its offset from UTC as WALL of
-                  tickat) in LOCALE, in place of --start and --locale. It
-                  makes the script a recording (see below).
+                  tickat) in LOCALE, in place of --start and --locale. With
+                  its offset, tick and advance keep that offset, as after a
+                  tickat. It makes the script a recording (see below).
   tickat WALL MONO
                   one tick at two exact clock readings: WALL, the local date
                   and time with its offset from UTC (YYYY-MM-DDTHH:MM:SS.zzz
