@@ -42,7 +42,10 @@ ReportFile::~ReportFile() { discard(); }
 
 bool ReportFile::open()
 {
-    const QByteArray path = QFile::encodeName(name);
+    // A link to a report is left a link: the file it leads to is replaced.
+    const QString real = QFileInfo(name).canonicalFilePath();
+    placed = QFile::encodeName(real.isEmpty() ? name : real);
+    const QByteArray &path = placed;
     struct stat existing {
     };
     const bool exists = ::stat(path.constData(), &existing) == 0;
@@ -138,7 +141,7 @@ bool ReportFile::finishWriting()
 bool ReportFile::putInPlace()
 {
     if (error == 0 && !temporary.isEmpty()
-        && ::rename(temporary.constData(), QFile::encodeName(name).constData()) != 0)
+        && ::rename(temporary.constData(), placed.constData()) != 0)
         error = errno;
     if (error != 0) {
         discard();

@@ -49,6 +49,7 @@ private:
     void discard();
 
     QString name;
+    QByteArray placed; // the file the target names, links followed
     QByteArray temporary; // empty when the target is written in place
     int fd = -1;
     std::vector<char> held;

@@ -187,6 +187,11 @@ void TestReportFaults::faults_data()
     QTest::newRow("T1 a PDF onto /dev/full")
         << u"$R --pdf /dev/full $DATA/good.rbu; echo $?"_s << false << "3\n"_ba
         << u"rbu-report: /dev/full: No space left on device"_s;
+    QTest::newRow("T1 a PDF through a link: the link stays, the file it leads to is replaced")
+        << u"mkdir shifts && printf old > shifts/a.pdf && ln -s shifts/a.pdf latest.pdf; "
+           "$R --pdf latest.pdf $DATA/short.rbu; echo $?; test -L latest.pdf && echo link; "
+           "head -c 5 shifts/a.pdf; echo; ls -A shifts"_s
+        << false << "0\nlink\n%PDF-\na.pdf\n"_ba << QString();
     QTest::newRow("T1 a PDF whole otherwise")
         << u"$R --pdf r.pdf $DATA/good.rbu; echo $?; pdfinfo r.pdf | grep -c '^Pages:'; ls -A"_s
         << false << "0\n1\nr.pdf\n"_ba << QString();
