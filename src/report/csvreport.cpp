@@ -91,7 +91,8 @@ private:
     {
         ReportFile *file = files.add(QDir(folder).filePath(u"alarms.csv"_s));
         if (!file) {
-            failure = files.failure();
+            if (failure.isEmpty())
+                failure = files.failure();
             return;
         }
         const auto put = [file](const QString &text) { file->write(text.toUtf8()); };
