@@ -40,7 +40,7 @@ ReportFile::ReportFile(QString target, QObject *parent) : QIODevice(parent), nam
 
 ReportFile::~ReportFile() { discard(); }
 
-bool ReportFile::open()
+bool ReportFile::create()
 {
     // A link to a report is left a link: the file it leads to is replaced.
     const QString real = QFileInfo(name).canonicalFilePath();
@@ -172,7 +172,7 @@ QString ReportFile::failure() const
 ReportFile *ReportFiles::add(const QString &target)
 {
     auto file = std::make_unique<ReportFile>(target);
-    if (!file->open()) {
+    if (!file->create()) {
         why = file->failure();
         return nullptr;
     }

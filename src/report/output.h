@@ -24,9 +24,9 @@ public:
     ReportFile &operator=(const ReportFile &) = delete;
     ~ReportFile() override; // the temporary file removed unless committed
 
-    // Opens the temporary file (or the target itself, where it is no
-    // regular file) for writing; false with failure() set if it cannot.
-    bool open();
+    // Makes the temporary file (or opens the target itself, where it is
+    // no regular file) for writing; false with failure() set if it cannot.
+    bool create();
     // Writes out what is held, makes sure it is on the disk and puts the
     // file in the target's place; false with failure() set if any of it
     // failed, or a write before did. The same in two steps: the second only

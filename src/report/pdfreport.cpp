@@ -319,7 +319,7 @@ public:
     void finish(const Figures &figures, const ReplayResult &replay) override
     {
         ReportFile out(file);
-        if (!out.open()) {
+        if (!out.create()) {
             failure = out.failure();
             return;
         }
