@@ -21,7 +21,7 @@ namespace
 // A script is read in blocks of this size at first, each twice the one
 // before up to the largest: a short recording among thousands takes little
 // memory, a month's recording few reads.
-constexpr std::size_t FirstBlock = std::size_t{1} << 12;
+constexpr std::size_t FirstBlock = std::size_t{1} << 11;
 constexpr std::size_t LargestBlock = std::size_t{1} << 16;
 
 } // namespace
@@ -114,9 +114,13 @@ FileScriptReader::Fill FileScriptReader::fill()
         const ssize_t n = file.read(buffer.data(), buffer.size());
         if (n < 0)
             return Fill::Failed;
-        blockSize = std::min(blockSize * 2, LargestBlock);
-        if (n == 0)
+        // A file that filled the block may be long: the next block is larger.
+        if (std::size_t(n) == buffer.size())
+            blockSize = std::min(blockSize * 2, LargestBlock);
+        if (n == 0) {
+            std::vector<char>().swap(buffer);
             return Fill::End;
+        }
         begin = 0;
         end = std::size_t(n);
         return Fill::Read;
