@@ -28,7 +28,7 @@ std::variant<PeriodBound, QString> parsePeriodBound(const QString &text)
         QRegularExpression::anchoredPattern(u"(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})"
                                             "(?:\\.(\\d{3}))?(?:([+-])(\\d{2}):(\\d{2}))?"_s));
     QString expected = u" (expected YYYY-MM-DDTHH:MM:SS[.zzz], the local time the "
-                             "recordings show, or the same with its offset from UTC: +HH:MM)"_s;
+                       "recordings show, or the same with its offset from UTC: +HH:MM)"_s;
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return expected;
