@@ -340,7 +340,8 @@ std::vector<Grade> grades(Fields &f)
 
 Exercise exercise(const toml::table &root, const QString &path)
 {
-    Fields f(root, 0, {});
+    // A field missing at the top is reported at the file's first line.
+    Fields f(root, 1, {});
     Exercise e;
     e.path = path;
     const toml::node &format = f.required("format");

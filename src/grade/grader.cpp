@@ -303,8 +303,9 @@ public:
         for (const Press &action : rule.actions)
             if (matches(action, *seen.press)) {
                 mistake(seen.now,
-                    (seen.press->delivered ? u"запрещено: "_s : u"нажатие не принято: "_s)
-                        + pressText(*seen.press));
+                    seen.press->delivered ? u"запрещено: "_s + pressText(*seen.press)
+                                          : u"нажатие не принято: "_s
+                            + pressText({seen.press->kind, seen.press->name, true}));
                 return;
             }
     }
