@@ -2,12 +2,12 @@
 
 #include "grader.h"
 
+#include <QBuffer>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -293,9 +293,8 @@ void drawClass(Page &page, const Grading &g)
 std::optional<QString> writePdf(const QString &file, const Grading &grading)
 {
     const GuiSide gui;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return file + u": "_s + out.errorString();
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&out);
         pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -306,7 +305,7 @@ std::optional<QString> writePdf(const QString &file, const Grading &grading)
         pdf.setCreator(u"rbu-grade"_s);
         QPainter painter;
         if (!painter.begin(&pdf))
-            return file + u": cannot be written"_s;
+            return file + u": the PDF cannot be drawn"_s;
         Page page(pdf, painter);
         bool first = true;
         for (const RunScore &run : grading.runs) {
@@ -320,11 +319,9 @@ std::optional<QString> writePdf(const QString &file, const Grading &grading)
             drawClass(page, grading);
         }
         if (!painter.end())
-            return file + u": cannot be written"_s;
+            return file + u": the PDF cannot be drawn"_s;
     }
-    if (!out.commit())
-        return file + u": "_s + out.errorString();
-    return std::nullopt;
+    return saveWhole(file, out.data());
 }
 
 } // namespace rbu::grade

@@ -219,16 +219,6 @@ QJsonObject runJson(const Grading &g, const RunScore &run, bool withExpert)
         {u"mistakes"_s, mistakes}};
 }
 
-// Writes a whole file or nothing: the old file stays when the new one cannot
-// be written.
-std::optional<QString> saveWhole(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return path + u": "_s + file.errorString();
-    return std::nullopt;
-}
-
 } // namespace
 
 const CriterionScore *Grading::expertOf(const CriterionScore &score) const
@@ -239,6 +229,18 @@ const CriterionScore *Grading::expertOf(const CriterionScore &score) const
         if (s.criterion == score.criterion)
             return &s;
     return nullptr;
+}
+
+// Unbuffered: Qt's QSaveFile (6.4) commits a buffered file whose last flush
+// failed on a full disk, leaving it empty; unbuffered, the failing write is
+// seen and the commit refused.
+std::optional<QString> saveWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        || file.write(bytes) != bytes.size() || !file.commit())
+        return path + u": "_s + file.errorString();
+    return std::nullopt;
 }
 
 QString replayCommand(const QString &file, const Moment &at)

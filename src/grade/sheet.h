@@ -28,6 +28,10 @@ QString replayCommand(const QString &file, const Moment &at);
 // A moment as the sheet names it: "t = 119 с, 08:02:00".
 QString momentText(const Moment &at);
 
+// Writes a file whole, or leaves the one before in place: an error text, or
+// none.
+std::optional<QString> saveWhole(const QString &path, const QByteArray &bytes);
+
 QString textSheets(const Grading &grading);
 // DIR/criteria.csv (one row a recording and criterion) and DIR/class.csv (one
 // row a recording, the expert's among them). An error text, or none.
