@@ -27,8 +27,8 @@ constexpr int SystemFault = 3;
 const char *const Usage = R"(Usage: rbu-grade [OPTIONS] EXERCISE.toml RECORDING...
        rbu-grade --help | --version
 
-Grades recordings that the console window made of its sessions
-(rbu-console --record) against an exercise: each recording is replayed
+Grades recordings that the console window made of its sessions against an
+exercise: each recording is replayed
 through the console's own logic, and each criterion of the exercise is
 measured on the plant's facts and the console's state after every click and
 tick. Writes a score sheet a recording: what was measured for each

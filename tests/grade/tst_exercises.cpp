@@ -51,6 +51,7 @@ class TestExercises : public QObject
 
 private slots:
     void everyExerciseListed();
+    void manualExampleReads();
     void expertEarnsFullMarks_data();
     void expertEarnsFullMarks();
     void poorRunFailsItsCriticalCriterion_data();
@@ -72,6 +73,22 @@ void TestExercises::everyExerciseListed()
         QVERIFY2(page.contains(id), qPrintable(id));
         QCOMPARE(exercise(id).id, id);
     }
+}
+
+// The whole exercise the manual page shows, as a reader would copy it.
+void TestExercises::manualExampleReads()
+{
+    QFile manual(QStringLiteral(RBU_MANUAL));
+    QVERIFY(manual.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(manual.readAll());
+    const QString example = page.section(u"A whole exercise:\n"_s, 1)
+                                .section(u".EX\n"_s, 1)
+                                .section(u".EE\n"_s, 0, 0);
+    QVERIFY(example.contains(u"[grading]"_s));
+    const auto read = parseExercise(QString(example).replace(u"\\-"_s, u"-"_s).toUtf8(), u"man"_s);
+    if (const auto *error = std::get_if<ExerciseError>(&read))
+        QFAIL(qPrintable(error->message(u"man"_s)));
+    QCOMPARE(std::get<Exercise>(read).criteria.size(), 4U);
 }
 
 void TestExercises::expertEarnsFullMarks_data()
