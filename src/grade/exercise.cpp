@@ -60,9 +60,10 @@ public:
     QString text(std::string_view key)
     {
         const toml::node &node = required(key);
-        if (!node.is_string())
+        const auto *value = node.as_string();
+        if (!value)
             refuse(lineOf(node), name(key) + u": a text in quotes expected"_s);
-        return QString::fromStdString(*node.value<std::string>());
+        return QString::fromStdString(value->get());
     }
 
     QString nonEmptyText(std::string_view key)
@@ -106,9 +107,10 @@ public:
         const toml::node *node = optional(key);
         if (!node)
             return otherwise;
-        if (!node->is_boolean())
+        const auto *value = node->as_boolean();
+        if (!value)
             refuse(lineOf(*node), name(key) + u": true or false expected"_s);
-        return *node->value<bool>();
+        return value->get();
     }
 
     Condition condition(std::string_view key) { return conditionOf(key, required(key)); }
@@ -138,9 +140,10 @@ public:
 
     static double numberOf(std::string_view key, const toml::node &node)
     {
-        if (!node.is_number())
+        const auto number = node.is_number() ? node.value<double>() : std::nullopt;
+        if (!number)
             refuse(lineOf(node), name(key) + u": a number expected"_s);
-        const double value = *node.value<double>();
+        const double value = *number;
         if (!std::isfinite(value))
             refuse(lineOf(node), name(key) + u": not a finite number"_s);
         return value;
@@ -148,9 +151,10 @@ public:
 
     static Condition conditionOf(std::string_view key, const toml::node &node)
     {
-        if (!node.is_string())
+        const auto *text = node.as_string();
+        if (!text)
             refuse(lineOf(node), name(key) + u": a condition in quotes expected"_s);
-        auto parsed = Condition::parse(QString::fromStdString(*node.value<std::string>()));
+        auto parsed = Condition::parse(QString::fromStdString(text->get()));
         if (const auto *why = std::get_if<QString>(&parsed))
             refuse(lineOf(node), name(key) + u": "_s + *why);
         return std::get<Condition>(std::move(parsed));
@@ -167,9 +171,10 @@ private:
 // "not-delivered".
 Press press(std::string_view key, const toml::node &node, bool notDelivered)
 {
-    if (!node.is_string())
+    const auto *text = node.as_string();
+    if (!text)
         refuse(lineOf(node), name(key) + u": \"click NAME\" expected"_s);
-    const QString line = QString::fromStdString(*node.value<std::string>()).trimmed();
+    const QString line = QString::fromStdString(text->get()).trimmed();
     if (notDelivered && line == u"not-delivered")
         return {Press::Kind::NotDelivered, {}};
     const auto [command, target] = sim::splitWord(line);
@@ -302,7 +307,7 @@ Criterion criterion(const toml::node &node)
     c.points = f.positive("points");
     c.critical = f.flag("critical", false);
     const toml::node &kind = f.required("kind");
-    c.kind = kind.is_string() ? QString::fromStdString(*kind.value<std::string>()) : QString();
+    c.kind = kind.is_string() ? QString::fromStdString(kind.as_string()->get()) : QString();
     const auto known = std::find_if(
         Kinds.begin(), Kinds.end(), [&c](const auto &k) { return name(k.first) == c.kind; });
     if (known == Kinds.end()) {
@@ -349,9 +354,10 @@ Exercise exercise(const toml::table &root, const QString &path)
         refuse(lineOf(format), u"format: \"rbu-exercise/1\" expected"_s);
     e.id = f.nonEmptyText("id");
     const toml::node &revision = f.required("revision");
-    if (!revision.is_integer() || *revision.value<qint64>() < 1)
+    const auto *number = revision.as_integer();
+    if (!number || number->get() < 1)
         refuse(lineOf(revision), u"revision: a whole number from 1 expected"_s);
-    e.revision = *revision.value<qint64>();
+    e.revision = number->get();
     e.title = f.nonEmptyText("title");
     e.briefing = f.text("briefing");
     e.timeLimitS = f.positive("time_limit_s");

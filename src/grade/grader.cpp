@@ -201,13 +201,14 @@ public:
         if (detour)
             mistakes.push_back(*detour);
         if (!complete)
-            mistake(*closed,
+            mistake(closed.value(),
                 u"за %1 с не выполнен шаг %2"_s.arg(
                     secondsText(rule.withinS), rule.steps.at(done).text()));
-        CriterionScore s = score(points, detour ? detour->at : *anchor);
+        CriterionScore s = score(points, detour ? detour->at : anchor.value());
         if (!complete)
-            s.at = *closed;
-        const double took = static_cast<double>(closed->ms - anchor->ms) / MsPerSecond;
+            s.at = closed.value();
+        const double took
+            = static_cast<double>(closed.value().ms - anchor.value().ms) / MsPerSecond;
         if (complete)
             s.figure = took;
         s.measured = complete ? (detour ? u"с отступлением, за %1 с"_s : u"по порядку, за %1 с"_s)
@@ -240,7 +241,7 @@ private:
         return u"после %1: %2 за %3 с"_s.arg(
             afterText(), steps.join(u", "_s), secondsText(rule.withinS));
     }
-    qint64 deadline() const { return anchor->ms + msOf(rule.withinS); }
+    qint64 deadline() const { return anchor.value().ms + msOf(rule.withinS); }
     void closeAt(const Moment &at) { closed = at; }
 
     Sequence rule;
@@ -268,7 +269,7 @@ public:
     CriterionScore finish(const Moment &end) override
     {
         const bool inTime = reached && reached->ms <= deadline();
-        const Moment missed = end.ms <= deadline() ? end : lastInTime->later(deadline());
+        const Moment missed = end.ms <= deadline() ? end : lastInTime.value().later(deadline());
         if (!inTime)
             mistake(missed,
                 u"за %1 с не достигнуто: %2"_s.arg(
@@ -546,10 +547,10 @@ RunScore Grader::finish(const Moment &last)
     }
     RunScore run;
     run.start = begun;
-    run.end = *ended;
+    run.end = ended.value();
     run.endReason = endReason;
     for (const auto &judge : judges) {
-        run.criteria.push_back(judge->finish(*ended));
+        run.criteria.push_back(judge->finish(ended.value()));
         const CriterionScore &s = run.criteria.back();
         run.total += s.points;
         if (s.criterion->critical && s.failed())

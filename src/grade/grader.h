@@ -46,7 +46,7 @@ public:
 class Grader
 {
 public:
-    explicit Grader(const Exercise &exercise);
+    explicit Grader(const Exercise &graded);
     Grader(const Grader &) = delete;
     Grader &operator=(const Grader &) = delete;
     ~Grader();
