@@ -54,8 +54,8 @@ selected_bunker() { read_map 3 13; }
 
 # wait_until COMMAND...: polls until it succeeds, for at most ten minutes.
 wait_until() {
-  local i
-  for i in $(seq 3000); do
+  local _
+  for _ in $(seq 3000); do
     "$@" && return 0
     sleep 0.2
   done
@@ -207,14 +207,14 @@ stop-and-restart_poor() {
 }
 
 manual-bunker-change_expert() {
-  local i
-  for i in 1 2 3 4; do manual_cement_dose 1; done
+  local _
+  for _ in 1 2 3 4; do manual_cement_dose 1; done
 }
 # Fails "alarm": the cement start pressed again on the empty bunker, and the
 # other bunker chosen only after 35 s.
 manual-bunker-change_poor() {
-  local i
-  for i in 1 2 3; do manual_cement_dose 0; done
+  local _
+  for _ in 1 2 3; do manual_cement_dose 0; done
   press CementStartPanel
   wait_until is dosing 1 0
   wait_until is alarm 1
@@ -246,7 +246,8 @@ record_run() {
   pids+=($!)
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
   exec 3>&-
-  export DISPLAY=:$(cat "$work/display")
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
   openbox >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do
