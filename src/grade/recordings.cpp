@@ -172,7 +172,9 @@ private:
         if (grader.over())
             return;
         const Moment now{currentMs, currentWall, lines ? lines->line() : 0};
-        if (event.kind == sim::ScriptEvent::Kind::Tick) {
+        // A start condition or event set by the instructor is no press.
+        if (event.kind == sim::ScriptEvent::Kind::Tick
+            || event.kind == sim::ScriptEvent::Kind::Set) {
             report(now, nullptr, journal);
             return;
         }

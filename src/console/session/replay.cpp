@@ -267,6 +267,9 @@ void Replayer::perform()
     case ScriptEvent::Kind::DoubleClick:
         window->doubleClick(step.event.name);
         break;
+    case ScriptEvent::Kind::Set:
+        window->set(step.event.name, step.event.value);
+        break;
     case ScriptEvent::Kind::Tick:
         replayClock.play(step.reading(nextTick));
         window->TimerTimer();
