@@ -142,6 +142,20 @@ struct RecordedSession {
     bool setForward = false;
 };
 
+// The journal as the window's memo shows it, a line each.
+QStringList journalOf(const TFrmMain &window)
+{
+    // A paragraph of the memo holds several lines, each after a line
+    // separator.
+    QStringList lines;
+    const auto *memo = window.findChild<QPlainTextEdit *>(u"MemoJournal"_s);
+    if (memo->document()->isEmpty())
+        return lines;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text().split(QChar::LineSeparator);
+    return lines;
+}
+
 // The recording played in a window of its own; returns once it has ended.
 struct WindowReplay {
     WindowReplay(const QString &path, double speed)
@@ -166,18 +180,7 @@ struct WindowReplay {
             fault = u"the replay did not end"_s;
     }
 
-    QStringList journalLines() const
-    {
-        // A paragraph of the memo holds several lines, each after a line
-        // separator.
-        QStringList lines;
-        const auto *memo = window->findChild<QPlainTextEdit *>(u"MemoJournal"_s);
-        if (memo->document()->isEmpty())
-            return lines;
-        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-            lines << b.text().split(QChar::LineSeparator);
-        return lines;
-    }
+    QStringList journalLines() const { return journalOf(*window); }
 
     ReplayClock clock;
     std::unique_ptr<TFrmMain> window;
@@ -197,6 +200,7 @@ private slots:
     void replayAtSpeedShowsTheSameScreen();
     void cutRecordingReplaysUpToTheEventBefore();
     void replayKeepsTheOperatorOut();
+    void instructorSettingsAreShownAndRecorded();
     void replayedClickPushesThePanelIn();
     void writeFaultsAreShownAndOvercome();
     void fullDiskFromTheStart();
@@ -371,6 +375,65 @@ void RecordSessions::replayKeepsTheOperatorOut()
     QVERIFY(!window.ticksHeld());
     QTest::mouseClick(common, Qt::LeftButton, {}, common->rect().center());
     QCOMPARE(window.core().state().AutoRegim, true);
+}
+
+// An instructor's start condition and event at the window: the bunker's bar
+// shown at once, a value out of bounds or another field refused, both
+// recorded as `set` lines that rbu-sim and a second window replay to the same
+// console and the same bars.
+void RecordSessions::instructorSettingsAreShownAndRecorded()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"settings.rbu"_s);
+    const QDateTime start(QDate(2026, 12, 15), QTime(8, 0));
+    ReplayClock clock;
+    clock.play({start, Monotonic{0}});
+    TFrmMain window(clock.clock(), nullptr, QLocale(u"ru_RU"_s));
+    new Recorder(createFile(path), window, start);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto tick = [&window, &clock, &start](int second) {
+        clock.play({start.addSecs(second), Monotonic{second * 1000LL}});
+        window.TimerTimer();
+    };
+    auto *bar1 = window.findChild<QWidget *>(u"CementCmpnt1Panel"_s);
+    auto *bar2 = window.findChild<QWidget *>(u"CementCmpnt2Panel"_s);
+    QVERIFY(bar1 && bar2);
+
+    QVERIFY(window.set(u"CmntLavel[1]"_s, 3));
+    QCOMPARE(bar1->height(), 3);
+    QVERIFY(!window.set(u"CmntLavel[1]"_s, 80));
+    QVERIFY(!window.set(u"CmntLavel[2]"_s, 0));
+    QVERIFY(!window.set(u"Weight[1]"_s, 5));
+    QCOMPARE(window.core().state().CmntLavel[Bunker1], 3);
+    for (int second = 1; second <= 2; ++second)
+        tick(second);
+    QVERIFY(window.set(u"CmntLavel[2]"_s, 2));
+    QCOMPARE(bar2->height(), 2);
+    QVERIFY(window.click(u"CmntBunk2LavelPanel"_s));
+    QVERIFY(window.click(u"CementStartPanel"_s));
+    for (int second = 3; second <= 5; ++second)
+        tick(second);
+    const QStringList memo = journalOf(window);
+    QVERIFY(!memo.isEmpty());
+
+    const QByteArray script = readFile(path);
+    QCOMPARE(script.count("\nset "), 2);
+    QVERIFY(script.contains("\nset CmntLavel[1] 3\ntickat "));
+    QVERIFY(script.contains("\nset CmntLavel[2] 2\nclick CmntBunk2LavelPanel\n"));
+    const auto sim = replayThroughSim(script);
+    QVERIFY2(!sim->error, qPrintable(sim->error ? sim->error->what : QString()));
+    QCOMPARE(sim->printed, memo);
+    const auto difference = sameConsole(sim->runner->console(), window.core());
+    QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
+
+    const WindowReplay replay(path, Replayer::AsFastAsPossible);
+    QVERIFY2(!replay.fault, qPrintable(replay.fault.value_or(QString())));
+    QCOMPARE(replay.journalLines(), memo);
+    for (const QString &bar : {u"CementCmpnt1Panel"_s, u"CementCmpnt2Panel"_s})
+        QCOMPARE(replay.window->findChild<QWidget *>(bar)->geometry(),
+            window.findChild<QWidget *>(bar)->geometry());
 }
 
 // A replayed click holds its panel down for a moment, drawn pushed in, and
