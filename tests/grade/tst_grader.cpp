@@ -427,7 +427,7 @@ void TestGrader::momentOfARecordingAtTheWindow()
     QCOMPARE(alarm.at.line, 2 + 119);
     QCOMPARE(momentText(alarm.at), u"t = 119 с, 08:01:59"_s);
     QCOMPARE(replayCommand(u"it's.rbu"_s, alarm.at),
-        u"rbu-console --replay <(head -n 121 'it'\\''s.rbu')"_s);
+        u"rbu-console --replay 'it'\\''s.rbu' --until 119.004"_s);
     QCOMPARE(run.end.line, 2 + 130);
 }
 

@@ -201,6 +201,9 @@ private slots:
     void cutRecordingReplaysUpToTheEventBefore();
     void replayKeepsTheOperatorOut();
     void instructorSettingsAreShownAndRecorded();
+    void stopTimes_data();
+    void stopTimes();
+    void replayStandsStillWhereRbuSimStops();
     void replayedClickPushesThePanelIn();
     void writeFaultsAreShownAndOvercome();
     void fullDiskFromTheStart();
@@ -434,6 +437,110 @@ void RecordSessions::instructorSettingsAreShownAndRecorded()
     for (const QString &bar : {u"CementCmpnt1Panel"_s, u"CementCmpnt2Panel"_s})
         QCOMPARE(replay.window->findChild<QWidget *>(bar)->geometry(),
             window.findChild<QWidget *>(bar)->geometry());
+}
+
+// `--until` in seconds from the start or as a clock time, counted from the
+// script's first tick.
+void RecordSessions::stopTimes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("expectedMs"); // -1: refused
+    QTest::newRow("seconds") << u"20"_s << qint64(20'000);
+    QTest::newRow("seconds and a fraction") << u"20.5"_s << qint64(20'500);
+    QTest::newRow("the start") << u"0"_s << qint64(0);
+    QTest::newRow("a clock time") << u"08:00:20"_s << qint64(19'750);
+    QTest::newRow("a clock time before the start is the next day")
+        << u"08:00:00"_s << qint64(86'399'750);
+    QTest::newRow("too fine a fraction") << u"20.1234"_s << qint64(-1);
+    QTest::newRow("negative") << u"-5"_s << qint64(-1);
+    QTest::newRow("no such hour") << u"25:00:00"_s << qint64(-1);
+    QTest::newRow("a word") << u"soon"_s << qint64(-1);
+}
+
+void RecordSessions::stopTimes()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, expectedMs);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"start.rbu"_s);
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    // The console started at 08:00:00.250; its first tick 940 ms later.
+    script.write("startat 2026-12-15T08:00:00.250+03:00 ru_RU\n"
+                 "tickat 2026-12-15T08:00:01.190+03:00 940\n");
+    script.close();
+    auto loaded = console::loadScript(QFile::encodeName(path), path);
+    QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
+    const auto ms = console::stopTimeOf(text, std::get<console::LoadedScript>(loaded));
+    QCOMPARE(ms.value_or(-1), expectedMs);
+}
+
+// The recording cut before its first tick past `ms` on its monotonic clock.
+QByteArray cutAfter(const QByteArray &script, qint64 ms)
+{
+    qsizetype start = 0;
+    while (start < script.size()) {
+        const qsizetype end = script.indexOf('\n', start);
+        const QList<QByteArray> words = script.sliced(start, end - start).split(' ');
+        if (words.value(0) == "tickat" && words.value(2).toLongLong() > ms)
+            return script.first(start);
+        start = end + 1;
+    }
+    return script;
+}
+
+// A debrief at a moment: the replay runs as fast as it can to the time asked
+// and stands still with the journal and the console of rbu-sim on the
+// recording cut there; N steps one tick, again as rbu-sim cut a tick later;
+// Space plays on to the end at the speed asked for.
+void RecordSessions::replayStandsStillWhereRbuSimStops()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    RecordedSession recorded(7400, folder.path(), 40);
+    QVERIFY2(!recorded.fault, qPrintable(recorded.fault.value_or(QString())));
+    const QByteArray script = readFile(recorded.recording);
+    auto loaded = console::loadScript(QFile::encodeName(recorded.recording), recorded.recording);
+    QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
+    const auto stopMs = console::stopTimeOf(u"20.5"_s, std::get<console::LoadedScript>(loaded));
+    QVERIFY(stopMs);
+
+    ReplayClock clock;
+    TFrmMain window(clock.clock(), nullptr, std::get<console::LoadedScript>(loaded).locale);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *replayer = new Replayer(
+        std::move(std::get<console::LoadedScript>(loaded)), 20, u"session.rbu"_s, clock, window);
+    replayer->stopAt(*stopMs);
+    QSignalSpy stopped(replayer, &Replayer::stopped);
+    QSignalSpy finished(replayer, &Replayer::finished);
+    replayer->start();
+    QVERIFY(stopped.wait(10'000));
+    QVERIFY(replayer->standing());
+    QVERIFY(window.operatorInputHeld());
+    QVERIFY(window.windowTitle().contains(u"стоп на t = "_s));
+
+    const auto cut = replayThroughSim(cutAfter(script, *stopMs));
+    QVERIFY(!cut->error);
+    QCOMPARE(journalOf(window), cut->printed);
+    const auto difference = sameConsole(cut->runner->console(), window.core());
+    QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
+
+    const qint64 standingAt = window.core().state().CurMonotonic.count();
+    QTest::keyClick(&window, Qt::Key_N);
+    QVERIFY(stopped.wait(10'000));
+    const qint64 tickAt = window.core().state().CurMonotonic.count();
+    QVERIFY(tickAt > standingAt);
+    const auto aTickOn = replayThroughSim(cutAfter(script, tickAt));
+    QCOMPARE(journalOf(window), aTickOn->printed);
+    const auto stepped = sameConsole(aTickOn->runner->console(), window.core());
+    QVERIFY2(!stepped, qPrintable(stepped.value_or(QString())));
+
+    QTest::keyClick(&window, Qt::Key_Space);
+    QVERIFY(!replayer->standing());
+    QVERIFY(finished.wait(10'000));
+    QCOMPARE(journalOf(window), replayThroughSim(script)->printed);
 }
 
 // A replayed click holds its panel down for a moment, drawn pushed in, and
