@@ -204,6 +204,7 @@ private slots:
     void stopTimes_data();
     void stopTimes();
     void replayStandsStillWhereRbuSimStops();
+    void warmStartRecordsPreludeAndOperator();
     void replayedClickPushesThePanelIn();
     void writeFaultsAreShownAndOvercome();
     void fullDiskFromTheStart();
@@ -541,6 +542,58 @@ void RecordSessions::replayStandsStillWhereRbuSimStops()
     QVERIFY(!replayer->standing());
     QVERIFY(finished.wait(10'000));
     QCOMPARE(journalOf(window), replayThroughSim(script)->printed);
+}
+
+// A warm start, `--replay PRELUDE --record OUT`: the prelude's start
+// condition, clicks and ticks, then the operator's live ones, all in one
+// recording that rbu-sim replays to the window's journal and console.
+void RecordSessions::warmStartRecordsPreludeAndOperator()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString prelude = folder.filePath(u"prelude.rbu"_s);
+    QFile script(prelude);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("startat 2026-12-15T08:00:00.250+03:00 ru_RU\n"
+                 "set CmntLavel[1] 40\n"
+                 "click CementStartPanel\n"
+                 "tickat 2026-12-15T08:00:01.190+03:00 940\n"
+                 "tick 11\n");
+    script.close();
+    auto loaded = console::loadScript(QFile::encodeName(prelude), prelude);
+    QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
+    const QLocale locale = std::get<console::LoadedScript>(loaded).locale;
+
+    const QString out = folder.filePath(u"warm.rbu"_s);
+    ReplayClock clock;
+    TFrmMain window(clock.clock(), nullptr, locale);
+    new Recorder(createFile(out), window, QDateTime::currentDateTime());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *replayer = new Replayer(std::move(std::get<console::LoadedScript>(loaded)),
+        Replayer::AsFastAsPossible, u"prelude.rbu"_s, clock, window);
+    QSignalSpy finished(replayer, &Replayer::finished);
+    replayer->start();
+    QVERIFY(finished.wait(10'000));
+    QVERIFY(!window.operatorInputHeld());
+
+    // The trainee live: the dose's gate opened, a few ticks on the system
+    // clock.
+    QVERIFY(window.click(u"CementBoltInPanel"_s));
+    for (int i = 0; i < 3; ++i)
+        window.TimerTimer();
+    QVERIFY(window.click(u"CementBoltOutPanel"_s));
+    window.TimerTimer();
+
+    const QByteArray recording = readFile(out);
+    QVERIFY(recording.contains("\nset CmntLavel[1] 40\nclick CementStartPanel\ntickat "));
+    QVERIFY(recording.contains("\nclick CementBoltInPanel\n"));
+    QVERIFY(journalOf(window).last().contains(u"Закр.задвижка терминала ЦЕМЕНТ"_s));
+    const auto sim = replayThroughSim(recording);
+    QVERIFY2(!sim->error, qPrintable(sim->error ? sim->error->what : QString()));
+    QCOMPARE(sim->printed, journalOf(window));
+    const auto difference = sameConsole(sim->runner->console(), window.core());
+    QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
 }
 
 // A replayed click holds its panel down for a moment, drawn pushed in, and
