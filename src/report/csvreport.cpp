@@ -2,8 +2,9 @@
 // row, kilograms with a point.
 #include "writers.h"
 
+#include "output.h"
+
 #include <QDir>
-#include <QSaveFile>
 
 namespace rbu::report
 {
@@ -48,9 +49,9 @@ public:
             return false;
         }
         if (scope.wants(Report::Journal)) {
-            journalFile.setFileName(QDir(folder).filePath(u"journal.csv"_s));
-            if (!journalFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                failure = journalFile.fileName() + u": "_s + journalFile.errorString();
+            journalFile = files.add(QDir(folder).filePath(u"journal.csv"_s));
+            if (!journalFile) {
+                failure = files.failure();
                 return false;
             }
             writeJournal(row({u"date"_s, u"time"_s, u"message"_s, u"before_first_tick"_s}));
@@ -60,7 +61,7 @@ public:
 
     void journal(const JournalEntry &entry) override
     {
-        if (!journalFile.isOpen())
+        if (!journalFile)
             return;
         const QString when = entry.when.text();
         writeJournal(row({when.first(8), when.sliced(9), entry.message.toString(),
@@ -70,17 +71,15 @@ public:
     void finish(const Figures &figures, const ReplayResult &replay) override
     {
         (void)replay;
-        if (journalFile.isOpen()) {
-            journalFile.close();
-            if (journalFile.error() != QFileDevice::NoError && failure.isEmpty())
-                failure = journalFile.fileName() + u": "_s + journalFile.errorString();
-        }
         if (scope.wants(Report::Alarms))
             saveAlarms(figures);
         if (scope.wants(Report::Consumption))
             save(u"consumption.csv"_s, consumptionCsv(figures.total));
         if (scope.wants(Report::Recipes))
             save(u"recipes.csv"_s, recipesCsv(figures));
+        // Every file in place, or none.
+        if (failure.isEmpty() && !files.commitAll())
+            failure = files.failure();
     }
 
     bool fine() const override { return failure.isEmpty(); }
@@ -90,19 +89,19 @@ private:
     // Row by row: a month has thousands of alarms.
     void saveAlarms(const Figures &figures)
     {
-        QSaveFile file(QDir(folder).filePath(u"alarms.csv"_s));
-        bool written = file.open(QIODevice::WriteOnly);
-        const auto put = [&file, &written](const QString &text) {
-            written = written && file.write(text.toUtf8()) >= 0;
-        };
+        ReportFile *file = files.add(QDir(folder).filePath(u"alarms.csv"_s));
+        if (!file) {
+            if (failure.isEmpty())
+                failure = files.failure();
+            return;
+        }
+        const auto put = [file](const QString &text) { file->write(text.toUtf8()); };
         put(row({u"alarm"_s, u"bunker"_s, u"began"_s, u"ended"_s, u"seconds"_s, u"open"_s}));
         forEachAlarmIn(figures, scope.period, [&put](const Alarm &a) {
             put(row({u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
                 a.ended ? a.ended->text() : QString(), QString::number(a.seconds()),
                 a.ended ? u"false"_s : u"true"_s}));
         });
-        if ((!written || !file.commit()) && failure.isEmpty())
-            failure = file.fileName() + u": "_s + file.errorString();
     }
 
     static QString consumptionCsv(const PlantFigures &f)
@@ -129,24 +128,21 @@ private:
         return text;
     }
 
-    void writeJournal(const QString &text)
-    {
-        if (journalFile.write(text.toUtf8()) < 0 && failure.isEmpty())
-            failure = journalFile.fileName() + u": "_s + journalFile.errorString();
-    }
+    // A failed write is found when the files are put in place.
+    void writeJournal(const QString &text) { journalFile->write(text.toUtf8()); }
 
     void save(const QString &name, const QString &text)
     {
-        QSaveFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-            if (failure.isEmpty())
-                failure = file.fileName() + u": "_s + file.errorString();
-        }
+        if (ReportFile *file = files.add(QDir(folder).filePath(name)))
+            file->write(text.toUtf8());
+        else if (failure.isEmpty())
+            failure = files.failure();
     }
 
     QString folder;
     const ReportScope &scope;
-    QFile journalFile;
+    ReportFiles files;
+    ReportFile *journalFile = nullptr;
     QString failure;
 };
 

@@ -206,7 +206,7 @@ RecordingTally::RecordingTally(const Moment &start, const ConsoleCore &core, Fig
 
 void RecordingTally::writeJournal(const QStringList &lines)
 {
-    if (lines.isEmpty() || !period.contains(current.utcMs))
+    if (lines.isEmpty() || !period.contains(current))
         return;
     if (!ticked_)
         figures.linesBeforeFirstTick = true;
@@ -238,7 +238,7 @@ void RecordingTally::clicked(const ConsoleCore &core, const QStringList &journal
     writeJournal(journal);
     // A click moves no cement, water or aggregate; it may close the mixer
     // gate and ship a batch, and it may restart the cement dispenser.
-    if (after.batches > last.batches && period.contains(current.utcMs))
+    if (after.batches > last.batches && period.contains(current))
         shipped(after.batches - last.batches);
     if (openAlarm && after.dosing[0] && !last.dosing[0])
         restartedAt = current;
@@ -250,7 +250,7 @@ void RecordingTally::ticked(const ConsoleCore &core, const Moment &when, const Q
     current = when;
     ticked_ = true;
     const Snapshot after = Snapshot::of(core.state());
-    const bool inPeriod = period.contains(current.utcMs);
+    const bool inPeriod = period.contains(current);
     writeJournal(journal);
     countDischarges(after, inPeriod);
     countLoadsAndBatches(after, journal, inPeriod);

@@ -1,6 +1,7 @@
 #include "pdfreport.h"
 
 #include "calendar.h"
+#include "output.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -226,10 +227,10 @@ void drawTimeline(
         if (!last || s.end.utcMs > last->utcMs)
             last = s.end;
     }
-    if (first && scope.period.fromMs && *scope.period.fromMs > first->utcMs)
-        first = Moment{*scope.period.fromMs, first->offsetSeconds};
-    if (last && scope.period.toMs && *scope.period.toMs < last->utcMs)
-        last = Moment{*scope.period.toMs, last->offsetSeconds};
+    if (const auto &from = scope.period.from; first && from && from->isAfter(*first))
+        first = from->at(first->offsetSeconds);
+    if (const auto &to = scope.period.to; last && to && !to->isAfter(*last))
+        last = to->at(last->offsetSeconds);
     const int middle = area.top() + area.height() / 2;
     p.setPen(QPen(Qt::black, 2));
     p.drawLine(area.left(), middle, area.right(), middle);
@@ -317,7 +318,12 @@ public:
 
     void finish(const Figures &figures, const ReplayResult &replay) override
     {
-        QPdfWriter pdf(file);
+        ReportFile out(file);
+        if (!out.create()) {
+            failure = out.failure();
+            return;
+        }
+        QPdfWriter pdf(&out);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(
             QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter);
@@ -368,6 +374,8 @@ public:
         }
         if (!painter.end() && failure.isEmpty())
             failure = file + u": cannot be written"_s;
+        if (failure.isEmpty() && !out.commit())
+            failure = out.failure();
     }
 
     bool fine() const override { return failure.isEmpty(); }

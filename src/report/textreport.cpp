@@ -2,6 +2,8 @@
 // then each report under its heading, in aligned columns.
 #include "writers.h"
 
+#include "period.h"
+
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -208,12 +210,11 @@ void forEachAlarmIn(
     const Figures &figures, const Period &period, const std::function<void(const Alarm &)> &visit)
 {
     figures.alarms.forEach([&period, &visit](Alarm alarm) {
-        const qint64 end = (alarm.ended ? *alarm.ended : alarm.lastSeen).utcMs;
-        if ((period.toMs && alarm.began.utcMs >= *period.toMs)
-            || (period.fromMs && end < *period.fromMs))
+        const Moment &end = alarm.ended ? *alarm.ended : alarm.lastSeen;
+        if (period.atOrAfterEnd(alarm.began) || period.beforeStart(end))
             return;
-        if (period.toMs && alarm.ended && alarm.ended->utcMs >= *period.toMs) {
-            alarm.lastSeen = {*period.toMs, alarm.ended->offsetSeconds};
+        if (alarm.ended && period.atOrAfterEnd(*alarm.ended)) {
+            alarm.lastSeen = period.to->at(alarm.ended->offsetSeconds);
             alarm.ended.reset();
         }
         visit(alarm);
@@ -239,15 +240,15 @@ QString kgText(double kg)
 
 QString periodText(const Period &period)
 {
-    const auto moment
-        = [](qint64 ms) { return Moment::of(QDateTime::fromMSecsSinceEpoch(ms)).text(); };
-    if (!period.fromMs && !period.toMs)
+    if (!period.from && !period.to)
         return u"все записи"_s;
     QString text;
-    if (period.fromMs)
-        text += u"с "_s + moment(*period.fromMs);
-    if (period.toMs)
-        text += (text.isEmpty() ? QString() : u" "_s) + u"до "_s + moment(*period.toMs);
+    if (period.from)
+        text += u"с "_s + boundText(*period.from);
+    if (period.to)
+        text += (text.isEmpty() ? QString() : u" "_s) + u"до "_s + boundText(*period.to);
+    if (readsLocalTimes(period))
+        text += u" по часам записей"_s;
     return text;
 }
 

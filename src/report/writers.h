@@ -4,7 +4,7 @@
 #pragma once
 
 #include "figures.h"
-#include "replay.h"
+#include "merge.h"
 
 #include <QFile>
 #include <QString>

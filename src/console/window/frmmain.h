@@ -65,6 +65,11 @@ public:
     // the plant leaves empty; an empty text takes it away.
     void showNotice(const QString &text);
 
+    // Holds the window's own one-second tick (a replay plays its script's
+    // ticks in its place) or lets it run again.
+    void holdTicks(bool held);
+    bool ticksHeld() const;
+
 signals:
     // Every click and double-click the console takes, before its handler
     // runs; every tick with the clocks it read, before the tick runs; every
@@ -78,6 +83,9 @@ signals:
     // Every tick, click and double-click once the window shows all it
     // changed: what is read then is never half an event.
     void changesShown();
+    // Every tick of the window's own timer once it is shown (not those a
+    // replay plays through TimerTimer).
+    void ownTickShown();
 
 public slots:
     // One tick of the process timer.
