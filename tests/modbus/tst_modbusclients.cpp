@@ -211,7 +211,11 @@ public:
             && ::send(socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL)
             == bytes.size();
     }
-    void closeSending() const { ::shutdown(socket, SHUT_WR); }
+    void closeSending() const
+    {
+        if (connected)
+            ::shutdown(socket, SHUT_WR);
+    }
 
     // What the console sends until it closes the connection (or `waitMs`
     // passes without a byte); `ended` tells whether it closed in order.
@@ -219,6 +223,8 @@ public:
     {
         QByteArray received;
         *ended = false;
+        if (!connected)
+            return received;
         pollfd watched{socket, POLLIN, 0};
         while (::poll(&watched, 1, waitMs) > 0) {
             std::array<char, 4096> chunk{};
@@ -685,9 +691,9 @@ void ModbusClients::idleAndSlowClientsMakeRoom()
     QVERIFY(console.serving());
     QElapsedTimer since;
     since.start();
-    std::vector<std::unique_ptr<RawClient>> holders;
-    for (int i = 0; i < MaxClients; ++i)
-        holders.push_back(std::make_unique<RawClient>(console.port));
+    std::vector<std::unique_ptr<RawClient>> holders(MaxClients);
+    for (auto &holder : holders)
+        holder = std::make_unique<RawClient>(console.port);
     const QByteArray request = frame(readPdu(4, 0, 1));
     for (int i = 0; i < 4; ++i) { // the slow one: a byte every 300 ms
         QTest::qWait(300);
