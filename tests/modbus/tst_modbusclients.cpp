@@ -6,6 +6,8 @@
 // side after its last request and one that never reads its answers, and ask
 // what mbpoll cannot (device identification). rbu-report reads the
 // recording of a session whose totals a client read.
+#include "modbus/plantmap.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,7 +44,7 @@ namespace
 
 constexpr int MaxClients = 16; // as the manual page states
 constexpr int ReplyWaitMs = 3000;
-constexpr int RegisterCount = 34; // input registers 0..33
+constexpr int RegisterCount = rbu::console::modbus::reg::Count;
 
 // A console the test starts ends with the test, even one that Qt Test's
 // watchdog stops.
@@ -491,7 +493,8 @@ void ModbusClients::refusedRequests_data()
     QTest::newRow("discrete input past the map: 0x02")
         << readOnly << QStringList{u"-t"_s, u"1"_s, u"-r"_s, u"16"_s, u"127.0.0.1"_s}
         << illegalAddress;
-    QTest::newRow("coil past the list: 0x02") << control << write(22) << illegalAddress;
+    QTest::newRow("coil past the list: 0x02")
+        << control << write(rbu::console::modbus::CoilCount) << illegalAddress;
     QTest::newRow("StopCyclePanel, never enabled: 0x04") << control << write(1) << failure;
     QTest::newRow("StopPanel in manual mode: 0x04") << control << write(2) << failure;
     QTest::newRow("MixerBoltOutPanel, gate shut: 0x04") << control << write(4) << failure;
