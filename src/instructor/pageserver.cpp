@@ -12,6 +12,10 @@
 
 using namespace Qt::StringLiterals;
 
+// The page's files are a resource of a static library: registered here, as
+// nothing else pulls its object file into the program.
+static void registerPageFiles() { Q_INIT_RESOURCE(page); }
+
 namespace rbu::instructor
 {
 
@@ -166,6 +170,7 @@ void PageServer::Connection::handOverToFeed()
 PageServer::PageServer(QObject *parent)
     : QObject(parent), feed(u"rbu-instructor"_s, QWebSocketServer::NonSecureMode)
 {
+    registerPageFiles();
     connect(&http, &QTcpServer::newConnection, this, &PageServer::accept);
     connect(&feed, &QWebSocketServer::newConnection, this, &PageServer::takeFeedClient);
 }
