@@ -65,6 +65,9 @@ bool isHostName(QStringView host)
 
 std::optional<QString> hostOf(QStringView text)
 {
+    // QHostAddress would pass over blanks around an address.
+    if (std::ranges::any_of(text, [](QChar c) { return c.isSpace(); }))
+        return std::nullopt;
     if (text.startsWith(u'[') && text.endsWith(u']')) {
         const QString inside = text.sliced(1, text.size() - 2).toString();
         const QHostAddress address(inside);
@@ -149,7 +152,7 @@ std::variant<ConsoleAddress, QString> consoleOf(QStringView word)
     if (equals < 0)
         return badConsole(word, u"no ="_s);
     const QStringView name = word.first(equals).trimmed();
-    const QStringView where = word.sliced(equals + 1);
+    const QStringView where = word.sliced(equals + 1).trimmed();
     if (name.isEmpty())
         return badConsole(word, u"no name"_s);
     if (name.size() > LongestName)

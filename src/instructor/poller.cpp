@@ -19,6 +19,15 @@ constexpr int RegisterCount = 16;
 // Registers 16-17: each bunker's level as the window shows it.
 constexpr int RegistersWithShownLevels = RegisterCount + 2;
 
+// Whether a reply is the answer to a read of `function`: Qt takes the
+// answer of another function to a read, and more bytes than asked for.
+bool answers(const QModbusReply &reply, QModbusPdu::FunctionCode function, qsizetype bytes)
+{
+    const QModbusResponse pdu = reply.rawResult();
+    return pdu.functionCode() == function && pdu.dataSize() == 1 + bytes
+        && static_cast<quint8>(pdu.data().at(0)) == bytes;
+}
+
 } // namespace
 
 ConsoleLink::ConsoleLink(
@@ -98,6 +107,18 @@ Fault ConsoleLink::lostConnection() const
     }
 }
 
+Fault ConsoleLink::faultOf(const QModbusReply &reply) const
+{
+    switch (reply.error()) {
+    case QModbusDevice::ProtocolError:
+        return reply.rawResult().isException() ? Fault::Exception : Fault::Garbage;
+    case QModbusDevice::TimeoutError:
+        return Fault::NoAnswer;
+    default:
+        return lostConnection();
+    }
+}
+
 bool ConsoleLink::send(const QModbusDataUnit &unit, void (ConsoleLink::*handler)(QModbusReply *))
 {
     QModbusReply *reply = client.sendReadRequest(unit, UnitId);
@@ -134,11 +155,12 @@ void ConsoleLink::inputsRead(QModbusReply *reply)
     pending.clear();
     reply->deleteLater();
     if (reply->error() != QModbusDevice::NoError) {
-        fail(reply->error() == QModbusDevice::ProtocolError ? Fault::Exception : lostConnection());
+        fail(faultOf(*reply));
         return;
     }
     const QModbusDataUnit unit = reply->result();
-    if (unit.valueCount() != InputCount) {
+    if (!answers(*reply, QModbusPdu::ReadDiscreteInputs, (InputCount + 7) / 8)
+        || unit.valueCount() != InputCount) {
         fail(Fault::Garbage);
         return;
     }
@@ -160,12 +182,13 @@ void ConsoleLink::registersRead(QModbusReply *reply)
         return;
     }
     if (reply->error() != QModbusDevice::NoError) {
-        fail(reply->error() == QModbusDevice::ProtocolError ? Fault::Exception : lostConnection());
+        fail(faultOf(*reply));
         return;
     }
     const QModbusDataUnit unit = reply->result();
     const qsizetype expected = levelsRefused ? RegisterCount : RegistersWithShownLevels;
-    if (unit.valueCount() != expected) {
+    if (!answers(*reply, QModbusPdu::ReadInputRegisters, 2 * expected)
+        || unit.valueCount() != expected) {
         fail(Fault::Garbage);
         return;
     }

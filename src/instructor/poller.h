@@ -57,6 +57,7 @@ private:
     void finish(const Outcome &outcome);
     void fail(Fault fault);
     Fault lostConnection() const;
+    Fault faultOf(const QModbusReply &reply) const;
 
     QModbusTcpClient client;
     QTimer deadline;
