@@ -19,8 +19,11 @@
 
   // What a test or a benchmark reads back.
   const stats = window.instructorPage = {
-    snapshots: 0, connected: false, renderMs: 0, maxRenderMs: 0, totalRenderMs: 0,
+    snapshots: 0, connected: false, renderMs: 0, maxRenderMs: 0, totalRenderMs: 0, longTasks: 0,
   };
+  if (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes.includes('longtask'))
+    new PerformanceObserver((list) => { stats.longTasks += list.getEntries().length; })
+      .observe({ entryTypes: ['longtask'] });
 
   function comma(value, digits) {
     return value.toFixed(digits).replace('.', ',');
@@ -38,71 +41,105 @@
 
   function keyOf(c) { return `${c.name}\u0000${c.address}`; }
 
+  // Text and styles are written only when they change: a page of fifty
+  // tiles redrawn every second then costs the browser next to nothing.
+  function setText(element, text) {
+    const value = String(text);
+    if (element.textContent !== value) element.textContent = value;
+  }
+
   function makeTile(c) {
     const tile = $('tile').content.firstElementChild.cloneNode(true);
-    tile.querySelector('.name').textContent = c.name;
-    tile.querySelector('.name').title = c.name;
+    const name = tile.querySelector('.name');
+    name.textContent = c.name;
+    name.title = c.name;
     tile.querySelector('.address').textContent = c.address;
     tile.dataset.name = c.name;
+    const q = (selector) => tile.querySelector(selector);
+    const all = (selector) => [...tile.querySelectorAll(selector)];
+    tile.parts = {
+      linkText: q('.link-text'), status: q('.status'), mode: q('.mode'),
+      batches: q('.batches'), loads: q('.loads'), alarm: q('.alarm'), alarmTime: q('.alarm-time'),
+      weights: all('.weight'), bunkers: all('.bunker'), motors: all('.motors li'),
+      levels: all('.bunker .level'), fills: all('.bunker .fill'), canvas: q('canvas'),
+      trend: null, visible: false,
+    };
+    // The canvas is drawn at the size the layout gives it, learnt after the
+    // layout rather than asked for during a redraw.
+    new ResizeObserver((entries) => {
+      const box = entries[0].contentRect;
+      const ratio = window.devicePixelRatio || 1;
+      const canvas = tile.parts.canvas;
+      canvas.width = Math.max(1, Math.round(box.width * ratio));
+      canvas.height = Math.max(1, Math.round(box.height * ratio));
+      if (tile.parts.trend) drawTrend(canvas, tile.parts.trend);
+    }).observe(tile.parts.canvas);
+    onScreen.observe(tile);
     return tile;
   }
 
+  // A trend is drawn only while its tile is on the screen: a class larger
+  // than the window costs no drawing below the fold.
+  const onScreen = new IntersectionObserver((entries) => {
+    for (const entry of entries) {
+      const parts = entry.target.parts;
+      parts.visible = entry.isIntersecting;
+      if (parts.visible && parts.trend) drawTrend(parts.canvas, parts.trend);
+    }
+  });
+
   function show(tile, c) {
     const p = c.plant;
-    tile.classList.remove('online', 'stale', 'offline');
-    tile.classList.add(c.link);
-    tile.dataset.link = c.link;
-    tile.querySelector('.link-text').textContent = c.linkText;
+    const parts = tile.parts;
+    if (tile.dataset.link !== c.link) {
+      tile.classList.remove('online', 'stale', 'offline');
+      tile.classList.add(c.link);
+      tile.dataset.link = c.link;
+    }
+    setText(parts.linkText, c.linkText);
     let status = '';
     if (c.link === 'stale')
       status = c.age !== null ? `${c.fault}; данные ${duration(c.age)} назад` : c.fault;
     else if (c.link === 'offline')
       status = `нет связи: ${c.fault}`;
-    tile.querySelector('.status').textContent = status;
+    setText(parts.status, status);
 
     const inAlarm = !!(p && p.alarm);
     tile.classList.toggle('in-alarm', inAlarm);
-    tile.dataset.alarm = inAlarm && c.link === 'online' ? '1' : '0';
-    tile.dataset.auto = p && p.automatic ? '1' : '0';
+    const alarmFlag = inAlarm && c.link === 'online' ? '1' : '0';
+    if (tile.dataset.alarm !== alarmFlag) tile.dataset.alarm = alarmFlag;
+    const autoFlag = p && p.automatic ? '1' : '0';
+    if (tile.dataset.auto !== autoFlag) tile.dataset.auto = autoFlag;
     if (!p) return;
 
-    const mode = tile.querySelector('.mode');
-    mode.textContent = p.automatic ? 'АВТОМАТ' : 'РУЧНОЙ';
-    mode.title = p.automatic ? 'автоматический цикл (режим дозирования)' : 'ручной режим';
-    mode.classList.toggle('automatic', p.automatic);
-    tile.querySelector('.batches').textContent = p.batches;
-    tile.querySelector('.loads').textContent = p.loads;
+    setText(parts.mode, p.automatic ? 'АВТОМАТ' : 'РУЧНОЙ');
+    const modeTitle = p.automatic ? 'автоматический цикл (режим дозирования)' : 'ручной режим';
+    if (parts.mode.title !== modeTitle) parts.mode.title = modeTitle;
+    parts.mode.classList.toggle('automatic', p.automatic);
+    setText(parts.batches, p.batches);
+    setText(parts.loads, p.loads);
 
-    const alarm = tile.querySelector('.alarm');
-    alarm.hidden = !p.alarm;
+    if (parts.alarm.hidden === p.alarm) parts.alarm.hidden = !p.alarm;
     if (p.alarm && p.alarmSeconds !== null)
-      tile.querySelector('.alarm-time').textContent =
-        `${p.alarmAtLeast ? 'не менее ' : ''}${duration(p.alarmSeconds)}`;
+      setText(parts.alarmTime, `${p.alarmAtLeast ? 'не менее ' : ''}${duration(p.alarmSeconds)}`);
 
-    tile.querySelectorAll('.weight').forEach((dd, i) => {
-      dd.textContent = `${comma(p.weights[i], 1)} кГ`;
+    parts.weights.forEach((dd, i) => setText(dd, `${comma(p.weights[i], 1)} кГ`));
+    parts.bunkers.forEach((b, i) => b.classList.toggle('selected', p.selectedBunker === i + 1));
+    parts.levels.forEach((level, i) => setText(level, p.levelTexts[i]));
+    parts.fills.forEach((fill, i) => {
+      const height = `${Math.min(100, p.levels[i] / 10)}%`;
+      if (fill.style.height !== height) fill.style.height = height;
     });
-    tile.querySelectorAll('.bunker').forEach((b, i) => {
-      b.classList.toggle('selected', p.selectedBunker === i + 1);
-      b.querySelector('.level').textContent = p.levelTexts[i];
-      b.querySelector('.fill').style.height = `${Math.min(100, p.levels[i] / 10)}%`;
-    });
-    tile.querySelectorAll('.motors li').forEach((lamp, i) => {
-      lamp.classList.toggle('on', p.motors[i]);
-    });
-    drawTrend(tile.querySelector('canvas'), c.trend);
+    parts.motors.forEach((lamp, i) => lamp.classList.toggle('on', p.motors[i]));
+    parts.trend = c.trend;
+    if (parts.visible) drawTrend(parts.canvas, c.trend);
   }
 
   // Three bands, one a dispenser, each in its own scale: the shape of the
   // dosing matters here, the figures stand above.
   function drawTrend(canvas, trend) {
     const ratio = window.devicePixelRatio || 1;
-    const width = Math.round(canvas.clientWidth * ratio) || canvas.width;
-    const height = Math.round(canvas.clientHeight * ratio) || canvas.height;
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-    }
+    const { width, height } = canvas;
     const g = canvas.getContext('2d');
     g.clearRect(0, 0, width, height);
     const series = [trend.cement, trend.water, trend.inert];
@@ -155,9 +192,9 @@
     if (!latest) return;
     const started = performance.now();
     const snapshot = latest;
-    $('answering').textContent = snapshot.answering;
-    $('total').textContent = snapshot.total;
-    $('alarms').textContent = snapshot.inAlarm;
+    setText($('answering'), snapshot.answering);
+    setText($('total'), snapshot.total);
+    setText($('alarms'), snapshot.inAlarm);
     $('alarms-count').classList.toggle('active', snapshot.inAlarm > 0);
 
     const seen = new Set();
@@ -185,7 +222,7 @@
     $('empty').hidden = position > 0;
 
     const now = new Date();
-    $('updated').textContent = `обновлено ${now.toLocaleTimeString('ru-RU')}`;
+    setText($('updated'), `обновлено ${now.toLocaleTimeString('ru-RU')}`);
     const spent = performance.now() - started;
     stats.renderMs = spent;
     stats.totalRenderMs += spent;
