@@ -75,9 +75,9 @@ def dead_port():
 class Console:
     """rbu-console offscreen, serving its plant on a free port of 127.0.0.1."""
 
-    def __init__(self, binary, *options):
+    def __init__(self, binary, *options, port=0):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        self.process = _start([binary, "--modbus", "127.0.0.1:0", *options], env)
+        self.process = _start([binary, "--modbus", f"127.0.0.1:{port}", *options], env)
         match = _announced(self.process, rb"Modbus TCP on 127\.0\.0\.1:(\d+)", "rbu-console")
         self.port = int(match.group(1))
 
