@@ -25,6 +25,8 @@ namespace
 // an alarm's rise.
 constexpr std::uint32_t MostTicksBetweenReadings = 2;
 
+qint64 wholeSeconds(qint64 ms) { return ms / 1000; }
+
 std::size_t at(int address) { return static_cast<std::size_t>(address); }
 
 std::uint32_t doubleWord(std::uint16_t high, std::uint16_t low)
@@ -278,8 +280,11 @@ int Classroom::answering(qint64 nowMs) const
 int Classroom::inAlarm(qint64 nowMs) const
 {
     int count = 0;
-    for (std::size_t i = 0; i < consoles.size(); ++i)
-        count += link(i, nowMs) == Link::Online && consoles[i].latest->noCement ? 1 : 0;
+    for (std::size_t i = 0; i < consoles.size(); ++i) {
+        const std::optional<PlantReading> &reading = consoles[i].latest;
+        if (reading && reading->noCement && link(i, nowMs) == Link::Online)
+            ++count;
+    }
     return count;
 }
 
@@ -296,7 +301,7 @@ QByteArray Classroom::snapshot(qint64 nowMs) const
             {u"linkText"_s, linkText(l)},
             {u"fault"_s, faultText(c.fault)},
             {u"age"_s,
-                c.readAtMs ? QJsonValue(static_cast<double>((nowMs - *c.readAtMs) / 1000))
+                c.readAtMs ? QJsonValue(static_cast<double>(wholeSeconds(nowMs - *c.readAtMs)))
                            : QJsonValue()},
         };
         if (c.latest) {

@@ -93,26 +93,26 @@ inline constexpr std::size_t TrendLength = 120;
 class Classroom
 {
 public:
-    explicit Classroom(std::vector<ConsoleAddress> consoles);
+    explicit Classroom(std::vector<ConsoleAddress> addresses);
 
     std::size_t size() const { return consoles.size(); }
     const ConsoleAddress &address(std::size_t console) const { return consoles[console].address; }
 
-    // What a poll of `console` brought at `nowMs` (a monotonic clock).
-    void recordReading(std::size_t console, const PollResult &poll, qint64 nowMs);
-    void recordFault(std::size_t console, Fault fault, qint64 nowMs);
+    // What a poll of console `index` brought at `nowMs` (a monotonic clock).
+    void recordReading(std::size_t index, const PollResult &poll, qint64 nowMs);
+    void recordFault(std::size_t index, Fault fault, qint64 nowMs);
     // The round of polls is over: each console's weights join its trend, or
     // a gap where it brought nothing this round.
     void closeRound();
 
-    Link link(std::size_t console, qint64 nowMs) const;
+    Link link(std::size_t index, qint64 nowMs) const;
     const std::optional<PlantReading> &latest(std::size_t console) const
     {
         return consoles[console].latest;
     }
-    // How long the alarm of `console` has lasted, in the console's seconds,
+    // How long the alarm of console `index` has lasted, in the console's seconds,
     // and whether it was already on when first seen (it may be older).
-    std::optional<std::uint32_t> alarmSeconds(std::size_t console) const;
+    std::optional<std::uint32_t> alarmSeconds(std::size_t index) const;
     bool alarmAtLeast(std::size_t console) const { return consoles[console].alarmSeenOnArrival; }
     int answering(qint64 nowMs) const;
     int inAlarm(qint64 nowMs) const;

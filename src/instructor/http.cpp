@@ -115,12 +115,13 @@ bool Request::fromOwnOrigin() const
     const auto count = [this](QByteArrayView name) {
         return std::ranges::count_if(headers, [name](const auto &h) { return h.first == name; });
     };
-    if (count("origin") == 0)
+    const auto origin = header("origin");
+    if (!origin)
         return true;
     const auto host = header("host");
-    if (count("origin") > 1 || count("host") != 1 || host->isEmpty())
+    if (!host || host->isEmpty() || count("origin") > 1 || count("host") > 1)
         return false;
-    return header("origin")->compare("http://" + *host, Qt::CaseInsensitive) == 0;
+    return origin->compare("http://" + *host, Qt::CaseInsensitive) == 0;
 }
 
 std::optional<Request> parseRequest(QByteArrayView head)

@@ -69,13 +69,13 @@ std::optional<QString> hostOf(QStringView text)
     if (std::ranges::any_of(text, [](QChar c) { return c.isSpace(); }))
         return std::nullopt;
     if (text.startsWith(u'[') && text.endsWith(u']')) {
-        const QString inside = text.sliced(1, text.size() - 2).toString();
+        QString inside = text.sliced(1, text.size() - 2).toString();
         const QHostAddress address(inside);
         if (address.protocol() != QAbstractSocket::IPv6Protocol)
             return std::nullopt;
         return inside;
     }
-    const QString host = text.toString();
+    QString host = text.toString();
     const QHostAddress address(host);
     if (address.protocol() == QAbstractSocket::IPv4Protocol || isHostName(host))
         return host;

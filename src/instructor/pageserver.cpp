@@ -78,7 +78,7 @@ public:
 private:
     void readHead();
     void route(const Request &request);
-    void answer(const Answer &answer, bool withBody = true);
+    void answer(const Answer &reply, bool withBody = true);
     void handOverToFeed();
 
     QTcpSocket *socket;

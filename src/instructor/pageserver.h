@@ -38,7 +38,7 @@ class PageServer : public QObject
     Q_OBJECT
 
 public:
-    static constexpr qsizetype MaxHeadBytes = 8 * 1024;
+    static constexpr qsizetype MaxHeadBytes = qsizetype{8} * 1024;
     static constexpr int HeadTimeoutMs = 10'000;
     static constexpr int AnswerTimeoutMs = 30'000;
     static constexpr int MaxConnections = 64;

@@ -38,7 +38,7 @@ class ConsoleLink : public QObject
 public:
     using Outcome = std::variant<PollResult, Fault>;
 
-    ConsoleLink(const ConsoleAddress &address, std::function<void(const Outcome &)> done,
+    ConsoleLink(const ConsoleAddress &address, std::function<void(const Outcome &)> whenDone,
         QObject *parent = nullptr);
 
     // Starts this round's poll when one is due, and then calls `done` once
@@ -76,7 +76,7 @@ private:
 class Poller : public QObject
 {
 public:
-    Poller(Classroom &classroom, std::function<void()> roundClosed, QObject *parent = nullptr);
+    Poller(Classroom &room, std::function<void()> whenClosed, QObject *parent = nullptr);
 
     void start();
     // Milliseconds on the poller's monotonic clock.

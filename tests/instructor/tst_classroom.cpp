@@ -269,13 +269,14 @@ void TestClassroom::trendKeepsTwoMinutes()
     constexpr int Rounds = int(TrendLength) + 35;
     for (int round = 0; round < Rounds; ++round) {
         if (round % 10 != 3)
-            room.recordReading(0, restingPoll(std::uint32_t(round), false, round), round * 1000);
+            room.recordReading(
+                0, restingPoll(std::uint32_t(round), false, round), qint64{round} * 1000);
         else
-            room.recordFault(0, Fault::NoAnswer, round * 1000);
+            room.recordFault(0, Fault::NoAnswer, qint64{round} * 1000);
         room.closeRound();
     }
     const QJsonObject trend
-        = snapshotOf(room, Rounds * 1000)[u"consoles"_s][0][u"trend"_s].toObject();
+        = snapshotOf(room, qint64{Rounds} * 1000)[u"consoles"_s][0][u"trend"_s].toObject();
     const QJsonArray cement = trend[u"cement"_s].toArray();
     QCOMPARE(cement.size(), qsizetype(TrendLength));
     QCOMPARE(trend[u"water"_s].toArray().size(), qsizetype(TrendLength));
