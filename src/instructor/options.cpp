@@ -19,8 +19,8 @@ const char *const Usage = R"(Usage: rbu-instructor [OPTIONS] NAME=HOST:PORT...
 Shows a class of consoles live in one browser page: each console's plant as a
 tile (the mode, batches and loads, the weights, the bunkers, the motors, the
 empty-bunker alarm and a trend of the weights), read from the console over
-Modbus TCP once a second. The consoles serve their plants with
-rbu-console --modbus 0.0.0.0:PORT; nothing is ever written to them.
+Modbus TCP once a second. The consoles serve their plants over Modbus TCP
+to the network (see rbu-console(1)); nothing is ever written to them.
 
 NAME=HOST:PORT is a console: the trainee's name as the page shows it, and the
 address and port of its Modbus server (HOST an IPv4 address, an IPv6 address
