@@ -188,6 +188,33 @@ class InstructorPage(unittest.TestCase):
         print(f"live again {recovered:.2f} s after the restart", file=sys.stderr)
         self.live_class()
 
+    def choose(self, control, value):
+        self.page.evaluate(f"(() => {{ const s = document.getElementById({control!r}); "
+                           f"s.value = {value!r}; s.dispatchEvent(new Event('change')); }})()")
+
+    def shown_names(self):
+        return self.page.evaluate("[...document.querySelectorAll('#tiles .tile')].map(t => t.dataset.name)")
+
+    def test_filter_and_sort(self):
+        self.live_class()
+        try:
+            self.choose("show", "trouble")
+            self.assertEqual(self.shown_names(), ["Орлов"])
+            self.choose("show", "alarm")
+            self.assertEqual(self.shown_names(), [])
+            self.assertFalse(self.page.evaluate("document.getElementById('empty').hidden"))
+            self.choose("show", "all")
+            self.choose("sort", "name")
+            self.assertEqual(self.shown_names(), ["Иванов", "Орлов", "Петров", "Сидорова"])
+            self.choose("sort", "alarm")  # none in alarm: those out of reach first
+            self.assertEqual(self.shown_names()[0], "Орлов")
+            # The choice stays in the address, for a reload.
+            self.assertEqual(self.page.evaluate("location.hash"), "#sort=alarm&show=all")
+        finally:
+            self.choose("sort", "list")
+            self.choose("show", "all")
+        self.assertEqual(self.shown_names(), ["Иванов", "Петров", "Сидорова", "Орлов"])
+
     def test_screenshot(self):
         self.live_class()
         path = os.path.join(self.shots, "instructor.png")
