@@ -150,7 +150,12 @@ void PageServer::Connection::route(const Request &request)
 void PageServer::Connection::answer(const Answer &reply, bool withBody)
 {
     answered = true;
+    // What else the client sends is read and dropped until the connection
+    // closes: a socket closed with unread bytes is reset, and a reset can
+    // take the answer with it.
     disconnect(socket, &QTcpSocket::readyRead, this, &Connection::readHead);
+    connect(socket, &QTcpSocket::readyRead, this, [this] { socket->readAll(); });
+    socket->readAll();
     socket->write(reply.bytes(withBody));
     socket->disconnectFromHost();
     // A client that does not take its answer is not waited for.

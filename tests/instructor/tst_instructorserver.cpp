@@ -260,6 +260,7 @@ private slots:
     void pageTakenPort();
     void http_data();
     void http();
+    void slowHeadClosed();
     void feedPushesTheWholeClass();
     void feedTakesNothingIn();
     void consolesEachAsTheyAnswer_data();
@@ -516,6 +517,29 @@ void TestInstructorServer::http()
     const qsizetype body = answer.size() - end - 4;
     QCOMPARE(body, request.startsWith("HEAD ") ? 0 : match.captured(1).toLongLong());
     QVERIFY(head.contains("\r\nConnection: close\r\n"));
+}
+
+// A client that sends its request's head a byte now and then is closed
+// after the head's ten seconds (RBU_TEST_LONG=1: it takes them).
+void TestInstructorServer::slowHeadClosed()
+{
+    if (qEnvironmentVariableIntValue("RBU_TEST_LONG") != 1)
+        QSKIP("ten seconds; RBU_TEST_LONG=1 runs it");
+    QTcpSocket socket;
+    socket.connectToHost(u"127.0.0.1"_s, instructor->port);
+    QVERIFY(socket.waitForConnected(5000));
+    const QByteArray head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+    QElapsedTimer clock;
+    clock.start();
+    for (qsizetype i = 0;
+         socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 15'000; ++i) {
+        socket.write(head.mid(i % head.size(), 1));
+        socket.waitForDisconnected(500);
+    }
+    QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY2(clock.elapsed() >= 9'500 && clock.elapsed() < 12'000,
+        qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(socket.readAll().isEmpty());
 }
 
 // The feed: the whole class at once on connecting, then after every round;
