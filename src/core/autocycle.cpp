@@ -31,6 +31,7 @@ void ConsoleCore::countLoad()
     s.Unloaded[WaterChannel] = false;
     s.Unloaded[InertChannel] = false;
     ++s.PlumpCount[GeneralChannel];
+    factLog.record({.kind = FactKind::LoadCounted});
     showCount(GeneralChannel);
     // Exactly two: a third load without emptying the mixer (manual mode only)
     // clears the mark again.

@@ -43,6 +43,7 @@ void ConsoleCore::FormCreate()
 
 void ConsoleCore::TimerTimer(const ClockReading &now)
 {
+    factLog.startTick();
     s.CurTime = now.wall;
     s.CurMonotonic = now.monotonic;
     buildTimeText();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "display.h"
+#include "facts.h"
 #include "formats.h"
 #include "plantstate.h"
 
@@ -70,6 +71,9 @@ public:
     const DisplayState &display() const { return shown; }
     DisplayState::Changes takeDisplayChanges() { return shown.takeChanges(); }
     const Formats &formats() const { return fmt; }
+    // What happened in the plant, by name: the facts of the latest tick and
+    // the clicks after it, and the totals since the start (facts.h).
+    const FactLog &facts() const { return factLog; }
 
     // Journal lines written since the last call, oldest first.
     QStringList takeJournalLines();
@@ -161,6 +165,7 @@ private:
 
     PlantState s;
     DisplayState shown;
+    FactLog factLog;
     Formats fmt;
     QStringList pendingJournal;
     int journalLines = 0;

@@ -149,7 +149,9 @@ void ConsoleCore::drawCementFromBunker()
         shown.setFontColor(CementWghtHeadPanel, Color::clRed);
         shown.setCaption(CementWghtHeadPanel, u"Нет продукта"_s);
         shown.setColor(CementWghtHeadPanel, Color::clWhite);
+        factLog.showNoProduct(true);
         WriteJournal(u"НЕТ ЦЕМЕНТА"_s);
+        factLog.record({.kind = FactKind::BunkerEmptied, .bunker = bunker.number()});
         if (s.AutoRegim)
             offerCementRestart(true);
     }
@@ -165,6 +167,7 @@ void ConsoleCore::offerCementRestart(bool offered)
         shown.setFontColor(CementWghtHeadPanel, Color::clWhite);
         shown.setCaption(CementWghtHeadPanel, u"ЦЕМЕНТ"_s);
         shown.setColor(CementWghtHeadPanel, Color::clBackground);
+        factLog.showNoProduct(false);
     }
     shown.setBevelInner(CementStartPanel, offered ? Bevel::bvRaised : Bevel::bvLowered);
     shown.setEnabled(CementStartPanel, offered);
@@ -174,9 +177,17 @@ void ConsoleCore::dischargeScale(const Dispenser &d)
 {
     if (!s.Unloading[d.channel])
         return;
+    const double before = s.Weight[d.channel];
+    const int dispenser = d.channel.number();
     s.Weight[d.channel] -= d.dischargeStep;
-    if (s.Weight[d.channel] >= 0)
+    if (s.Weight[d.channel] >= 0) {
+        factLog.record(
+            {.kind = FactKind::DischargeStep, .dispenser = dispenser, .kg = d.dischargeStep});
         return;
+    }
+    // The step that empties the scale takes what was left.
+    factLog.record({.kind = FactKind::DischargeStep, .dispenser = dispenser, .kg = before});
+    factLog.record({.kind = FactKind::ScaleEmptied, .dispenser = dispenser});
     if (s.AutoRegim)
         startNextDose(d);
     finishDischarge(d.channel);

@@ -76,9 +76,11 @@ void ConsoleCore::MixerBoltOutPanelClick()
 {
     s.Channel = GeneralChannel;
     ActiveMixerBolt(true, false);
+    factLog.record({.kind = FactKind::MixerClosed});
     if (s.Unloaded[GeneralChannel]) {
         ++s.BatchCount;
         s.Unloaded[GeneralChannel] = false;
+        factLog.record({.kind = FactKind::BatchShipped});
     }
     shown.setCaption(PlumpSumPanel, QString::number(s.BatchCount));
     for (const ChannelNo ch : ChannelNo::all()) {

@@ -13,6 +13,9 @@ using namespace Qt::StringLiterals;
 void ConsoleCore::startTerminal(const Dispenser &d)
 {
     CloseMemo();
+    if (d.drawsFromBunker && factLog.cementAlarm()
+        && s.CmntLavel[s.selectedBunker()] > NearlyEmptyBunker)
+        factLog.record({.kind = FactKind::CementRestarted, .bunker = s.selectedBunker().number()});
     if (s.Weight[d.channel] > d.dose)
         return;
     s.Channel = GeneralChannel;
@@ -59,6 +62,9 @@ void ConsoleCore::stopTerminal(const Dispenser &d)
     showGateShut(d);
     ActiveRegim(true);
     writeManual(loadedLine(s.Weight[d.channel], d.unitText));
+    factLog.record({.kind = FactKind::DoseWeighed,
+        .dispenser = d.channel.number(),
+        .kg = s.Weight[d.channel]});
     writeManual(d.stopLine.toString(), d.stopSuffix);
 }
 
