@@ -76,7 +76,7 @@ def main():
                           timeout=20, what="the class on the page")
         time.sleep(2)
         for page in pages:
-            page.evaluate("Object.assign(instructorPage, {snapshots: 0, maxRenderMs: 0, totalRenderMs: 0, longTasks: 0})")
+            page.evaluate("Object.assign(instructorPage, {snapshots: 0, maxRenderMs: 0, totalRenderMs: 0})")
         watched = cpu_percent(pid, seconds)
         verdict = "within" if watched < CPU_TARGET_PERCENT else "ABOVE"
         print(f"  {PAGES} pages watching:        {watched:5.2f} % of a core "
@@ -86,7 +86,7 @@ def main():
             s = page.evaluate("instructorPage")
             mean = s["totalRenderMs"] / max(1, s["snapshots"])
             print(f"  page {n}: {s['snapshots']} snapshots in {seconds} s, shown in "
-                  f"{mean:.1f} ms on average, {s['maxRenderMs']:.1f} ms at worst, {s['longTasks']} long tasks "
+                  f"{mean:.1f} ms on average, {s['maxRenderMs']:.1f} ms at worst "
                   f"[target: one a second, shown in under 50 ms on average]")
         for page in pages:
             page.close()

@@ -19,11 +19,8 @@
 
   // What a test or a benchmark reads back.
   const stats = window.instructorPage = {
-    snapshots: 0, connected: false, renderMs: 0, maxRenderMs: 0, totalRenderMs: 0, longTasks: 0,
+    snapshots: 0, connected: false, renderMs: 0, maxRenderMs: 0, totalRenderMs: 0,
   };
-  if (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes.includes('longtask'))
-    new PerformanceObserver((list) => { stats.longTasks += list.getEntries().length; })
-      .observe({ entryTypes: ['longtask'] });
 
   function comma(value, digits) {
     return value.toFixed(digits).replace('.', ',');
