@@ -199,8 +199,12 @@ bool TFrmMain::doubleClick(QStringView name)
 bool TFrmMain::pressFrom(QStringView name, const QString &origin)
 {
     const auto *panel = findChild<Panel *>(name.toString());
-    if (operatorHeld || !panel || !panel->isEnabled() || !panel->isVisibleTo(this))
+    if (operatorHeld || !panel)
         return false;
+    if (!panel->isEnabled() || !panel->isVisibleTo(this)) {
+        emit pressRefusedFrom(name.toString(), origin);
+        return false;
+    }
     emit pressedFrom(name.toString(), origin);
     return click(name);
 }
