@@ -176,10 +176,10 @@ std::optional<SettableBounds> settableBounds(QStringView field)
 Setting set(ConsoleCore &console, QStringView field, long long value)
 {
     const auto bunker = settableBunker(field);
-    if (!bunker)
+    const auto bounds = settableBounds(field);
+    if (!bunker || !bounds)
         return Setting::UnknownField;
-    const SettableBounds bounds = *settableBounds(field);
-    if (value < bounds.least || value > bounds.most)
+    if (value < bounds->least || value > bounds->most)
         return Setting::OutOfBounds;
     console.setBunkerLevel(*bunker, static_cast<int>(value));
     return Setting::Done;
