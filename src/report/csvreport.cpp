@@ -1,5 +1,8 @@
-// The reports as CSV files, one a report: UTF-8, comma-separated, a header
-// row, kilograms with a point.
+// The reports as CSV files for programs, one a report: RFC 4180 in UTF-8, a
+// header row of the columns' keys, machine forms (kilograms with a point,
+// moments in ISO 8601 with their offset, lengths in seconds).
+#include "celltext.h"
+#include "reportrows.h"
 #include "writers.h"
 
 #include <QDir>
@@ -26,12 +29,28 @@ QString field(const QString &text)
     return u'"' + quoted + u'"';
 }
 
-QString row(const QStringList &fields)
+QString csvLine(const QStringList &fields)
 {
     QStringList quoted;
     for (const QString &f : fields)
         quoted << field(f);
-    return quoted.join(u',') + u'\n';
+    return quoted.join(u',') + u"\r\n"_s;
+}
+
+QString headerLine(const std::vector<Column> &columns)
+{
+    QStringList keys;
+    for (const Column &c : columns)
+        keys << c.key;
+    return csvLine(keys);
+}
+
+QString rowLine(const Row &row)
+{
+    QStringList fields;
+    for (const Cell &cell : row)
+        fields << programText(cell);
+    return csvLine(fields);
 }
 
 class CsvReport final : public ReportWriter
@@ -48,85 +67,39 @@ public:
             return false;
         }
         if (scope.wants(Report::Journal)) {
-            journalFile.setFileName(QDir(folder).filePath(u"journal.csv"_s));
-            if (!journalFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            journalFile.setFileName(filePath(Report::Journal));
+            if (!journalFile.open(QIODevice::WriteOnly)) {
                 failure = journalFile.fileName() + u": "_s + journalFile.errorString();
                 return false;
             }
-            writeJournal(row({u"date"_s, u"time"_s, u"message"_s, u"before_first_tick"_s}));
+            writeJournal(headerLine(journalColumns()));
         }
         return true;
     }
 
     void journal(const JournalEntry &entry) override
     {
-        if (!journalFile.isOpen())
-            return;
-        const QString when = entry.when.text();
-        writeJournal(row({when.first(8), when.sliced(9), entry.message.toString(),
-            entry.beforeFirstTick ? u"true"_s : u"false"_s}));
+        if (journalFile.isOpen())
+            writeJournal(rowLine(journalRow(entry)));
     }
 
     void finish(const Figures &figures, const ReplayResult &replay) override
     {
         (void)replay;
-        if (journalFile.isOpen()) {
-            journalFile.close();
-            if (journalFile.error() != QFileDevice::NoError && failure.isEmpty())
-                failure = journalFile.fileName() + u": "_s + journalFile.errorString();
-        }
-        if (scope.wants(Report::Alarms))
-            saveAlarms(figures);
-        if (scope.wants(Report::Consumption))
-            save(u"consumption.csv"_s, consumptionCsv(figures.total));
-        if (scope.wants(Report::Recipes))
-            save(u"recipes.csv"_s, recipesCsv(figures));
+        if (journalFile.isOpen() && !journalFile.commit() && failure.isEmpty())
+            failure = journalFile.fileName() + u": "_s + journalFile.errorString();
+        for (const Report report : scope.reports)
+            if (report != Report::Journal)
+                save(report, reportSection(report, figures, scope, {}));
     }
 
     bool fine() const override { return failure.isEmpty(); }
     QString why() const override { return failure; }
 
 private:
-    // Row by row: a month has thousands of alarms.
-    void saveAlarms(const Figures &figures)
+    QString filePath(Report report) const
     {
-        QSaveFile file(QDir(folder).filePath(u"alarms.csv"_s));
-        bool written = file.open(QIODevice::WriteOnly);
-        const auto put = [&file, &written](const QString &text) {
-            written = written && file.write(text.toUtf8()) >= 0;
-        };
-        put(row({u"alarm"_s, u"bunker"_s, u"began"_s, u"ended"_s, u"seconds"_s, u"open"_s}));
-        forEachAlarmIn(figures, scope.period, [&put](const Alarm &a) {
-            put(row({u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
-                a.ended ? a.ended->text() : QString(), QString::number(a.seconds()),
-                a.ended ? u"false"_s : u"true"_s}));
-        });
-        if ((!written || !file.commit()) && failure.isEmpty())
-            failure = file.fileName() + u": "_s + file.errorString();
-    }
-
-    static QString consumptionCsv(const PlantFigures &f)
-    {
-        QString text = row({u"channel"_s, u"component"_s, u"doses"_s, u"kg"_s});
-        for (std::size_t i = 0; i < DispenserCount; ++i)
-            text += row({QString::number(i + 1), componentName(i),
-                QString::number(f.dispensers.at(i).doses), kgText(f.dispensers.at(i).kg)});
-        return text;
-    }
-
-    static QString recipesCsv(const Figures &figures)
-    {
-        QString text = row({u"recipe"_s, u"batches"_s, u"loads"_s, u"channel"_s, u"component"_s,
-            u"doses"_s, u"kg"_s, u"kg_per_batch"_s});
-        for (const auto &[recipe, f] : figures.recipes)
-            for (std::size_t i = 0; i < DispenserCount; ++i) {
-                const DispenserFigures &d = f.dispensers.at(i);
-                text += row({recipe, QString::number(f.batches), QString::number(f.loads),
-                    QString::number(i + 1), componentName(i), QString::number(d.doses),
-                    kgText(d.kg),
-                    f.batches > 0 ? kgText(d.kg / static_cast<double>(f.batches)) : QString()});
-            }
-        return text;
+        return QDir(folder).filePath(reportWord(report) + u".csv"_s);
     }
 
     void writeJournal(const QString &text)
@@ -135,18 +108,26 @@ private:
             failure = journalFile.fileName() + u": "_s + journalFile.errorString();
     }
 
-    void save(const QString &name, const QString &text)
+    // Row by row: a month has thousands of alarms.
+    void save(Report report, const Section &section)
     {
-        QSaveFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-            if (failure.isEmpty())
-                failure = file.fileName() + u": "_s + file.errorString();
-        }
+        const Table *table = section.table();
+        if (!table)
+            return;
+        QSaveFile file(filePath(report));
+        bool written = file.open(QIODevice::WriteOnly);
+        const auto put = [&file, &written](const QString &text) {
+            written = written && file.write(text.toUtf8()) >= 0;
+        };
+        put(headerLine(table->columns));
+        table->forEachRow([&put](const Row &row) { put(rowLine(row)); });
+        if ((!written || !file.commit()) && failure.isEmpty())
+            failure = file.fileName() + u": "_s + file.errorString();
     }
 
     QString folder;
     const ReportScope &scope;
-    QFile journalFile;
+    QSaveFile journalFile;
     QString failure;
 };
 

@@ -1,108 +1,32 @@
 // What the reports count, and how it is counted: the events of a recording
-// replayed through the console core, read off the core's state after every
-// click and tick. Nothing here models the plant: a dose discharged is a
-// discharge the core finished, the kilograms are what its scale lost to the
-// discharge, a load and a batch are steps of the core's own counters.
+// replayed through the console core, and the plant's facts (facts.h) read
+// after every click and tick. Nothing here models the plant: a dose is a
+// scale the core emptied, its kilograms the discharge steps it took off the
+// scale, a load and a batch are the core's own.
 #pragma once
 
+#include "alarmlog.h"
 #include "console.h"
+#include "moment.h"
+#include "recipe.h"
+#include "reportnames.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <array>
-#include <functional>
+#include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace rbu::report
 {
 
-// The three dispensers in channel order (1 cement, 2 water with additive,
-// 3 inert components).
-inline constexpr std::size_t DispenserCount = 3;
-QString componentName(std::size_t slot);
-
-// The recipe the window shows as loaded. The console has one, and its line
-// in the window never changes.
-QString loadedRecipe();
-
-// The four reports, under the headings of the window's "Отчеты" memo.
-enum class Report { Journal, Alarms, Consumption, Recipes };
-inline constexpr std::array<Report, 4> AllReports{
-    Report::Journal, Report::Alarms, Report::Consumption, Report::Recipes};
-QString heading(Report report);
-// journal, alarms, consumption, recipes: the option's words and the CSV names.
-QString reportWord(Report report);
-
-// A moment of a recording: the instant, and the local date and time the
-// recording's clock read then (what the reports print).
-struct Moment {
-    qint64 utcMs = 0;
-    int offsetSeconds = 0; // local time minus UTC
-    QString text() const; // dd.mm.yy HH:MM:SS
-    using Text = std::array<char, 17>;
-    Text characters() const; // the same, as ASCII
-    QString isoText() const; // yyyy-MM-ddTHH:mm:ss
-    qint64 localMs() const { return utcMs + qint64{offsetSeconds} * 1000; }
-    static Moment of(const QDateTime &dateTime);
-};
-
-// --from inclusive, --to exclusive; either may be open.
-struct Period {
-    std::optional<qint64> fromMs;
-    std::optional<qint64> toMs;
-    bool contains(qint64 utcMs) const
-    {
-        return (!fromMs || utcMs >= *fromMs) && (!toMs || utcMs < *toMs);
-    }
-};
-
 struct JournalEntry {
     Moment when;
     QStringView message; // the journal line without its stamp
     bool beforeFirstTick = false; // dated by the recording's start
-};
-
-struct Alarm {
-    Moment began;
-    int bunker = 1;
-    std::optional<Moment> ended; // none: still open at the end
-    Moment lastSeen; // the end of the recording or the period, for an open one
-    // Whole seconds between the two times as the report prints them.
-    qint64 seconds() const
-    {
-        const auto second
-            = [](const Moment &m) { return m.utcMs / 1000 - (m.utcMs % 1000 < 0 ? 1 : 0); };
-        return second(ended ? *ended : lastSeen) - second(began);
-    }
-};
-
-// The alarms, in the order they began, kept in a temporary file: a month of
-// round-the-clock batching has tens of thousands. An alarm is known once it
-// ends, and in recordings that overlap one may end after a later one began:
-// the log holds the ended ones back until no open alarm began before them.
-class AlarmLog
-{
-public:
-    AlarmLog();
-    void ended(const Alarm &alarm);
-    // Writes out the alarms that began before `openSince` (the earliest
-    // start of an alarm still open; none: all of them).
-    void release(std::optional<qint64> openSince);
-    // Every alarm written out, in order.
-    void forEach(const std::function<void(const Alarm &)> &visit) const;
-    bool fine() const { return failure.isEmpty(); }
-    QString why() const { return failure; }
-
-private:
-    std::unique_ptr<QTemporaryFile> spool;
-    std::vector<Alarm> held; // a heap, the earliest start on top
-    QString failure;
 };
 
 struct DispenserFigures {
@@ -154,19 +78,9 @@ public:
     virtual void journal(const JournalEntry &entry) = 0;
 };
 
-// The console's state a report reads after every event.
-struct Snapshot {
-    std::array<bool, DispenserCount> dosing{};
-    std::array<bool, DispenserCount> unloading{};
-    std::array<double, DispenserCount> weight{};
-    int loadsInMixer = 0; // PlumpCount[4]
-    int batches = 0; // BatchCount
-    int selectedBunker = 1;
-    static Snapshot of(const PlantState &state);
-};
-
-// One recording's replay as the reports see it: fed the core's state after
-// each click and tick, it adds what happened in the period to the figures.
+// One recording's replay as the reports see it: after each click and tick it
+// reads the facts the core recorded since, and adds what happened in the
+// period to the figures.
 class RecordingTally
 {
 public:
@@ -187,10 +101,9 @@ public:
 
 private:
     void writeJournal(const QStringList &lines);
-    void countDischarges(const Snapshot &after, bool inPeriod);
-    void countLoadsAndBatches(const Snapshot &after, const QStringList &journal, bool inPeriod);
-    void followAlarm(const Snapshot &after, const QStringList &journal);
-    void shipped(qint64 batches);
+    void readFacts(const ConsoleCore &core);
+    void followAlarm(const Fact &fact);
+    void shipped();
     template <typename Change> void add(const Change &change)
     {
         change(figures.total);
@@ -201,11 +114,10 @@ private:
     ReportSink &sink;
     const Period &period;
     PlantFigures &recipe; // the loaded recipe's figures
-    Snapshot last;
+    std::uint64_t factCursor = 0;
     Moment current;
     bool ticked_ = false;
     std::optional<Alarm> openAlarm;
-    std::optional<Moment> restartedAt; // the cement start that may end the alarm
 };
 
 } // namespace rbu::report

@@ -1,13 +1,15 @@
 #include "pdfreport.h"
 
 #include "calendar.h"
+#include "celltext.h"
+#include "journalspool.h"
+#include "reportrows.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
@@ -124,17 +126,6 @@ public:
     int y;
 };
 
-std::vector<int> columns(const Flow &flow, std::initializer_list<double> shares)
-{
-    std::vector<int> lefts;
-    double at = 0;
-    for (const double share : shares) {
-        lefts.push_back(static_cast<int>(at * flow.width));
-        at += share;
-    }
-    return lefts;
-}
-
 QString hourLabel(qint64 localHour)
 {
     const Moment m{localHour * MsPerHour, 0};
@@ -195,7 +186,7 @@ void drawConsumptionChart(Flow &flow, const Figures &figures)
     for (std::size_t i = 0; i < DispenserCount; ++i) {
         const int box = flow.lineHeight(BodyPoints) / 2;
         p.fillRect(QRect(x, flow.y + box / 2, box, box), ComponentColors.at(i));
-        const QString name = componentName(i);
+        const QString name = dispenserLabel(i);
         p.setPen(Qt::black);
         p.drawText(QPoint(x + box * 2, flow.y + box + box / 2), name);
         x += box * 3 + p.fontMetrics().horizontalAdvance(name) + box * 2;
@@ -266,7 +257,7 @@ void drawTimeline(
             p.fillRect(QRect(x0, middle - h, x1 - x0, h), BatchColor);
         }
     }
-    forEachAlarmIn(figures, scope.period, [&](const Alarm &a) {
+    forEachAlarmIn(figures.alarms, scope.period, [&](const Alarm &a) {
         const int x0 = xOf(a.began.localMs());
         const int x1 = std::max(x0 + 4, xOf((a.ended ? *a.ended : a.lastSeen).localMs()));
         p.fillRect(QRect(x0, middle + 10, x1 - x0, area.height() / 4), AlarmColor);
@@ -277,22 +268,57 @@ void drawTimeline(
     p.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, last->text());
 }
 
-void drawFigures(Flow &flow, const PlantFigures &f, bool perBatch)
+// Columns at the shares of the page's width the table gives them.
+std::vector<int> columnLefts(const Flow &flow, const Table &table)
 {
-    const auto lefts = perBatch ? columns(flow, {0.08, 0.37, 0.15, 0.2, 0.2})
-                                : columns(flow, {0.08, 0.42, 0.2, 0.3});
-    QStringList header{u"Канал"_s, u"Компонент"_s, u"Доз"_s, u"кГ"_s};
-    if (perBatch)
-        header << u"кГ на замес"_s;
-    flow.row(header, lefts, true);
-    for (std::size_t i = 0; i < DispenserCount; ++i) {
-        const DispenserFigures &d = f.dispensers.at(i);
-        QStringList cells{
-            QString::number(i + 1), componentName(i), QString::number(d.doses), kgText(d.kg)};
-        if (perBatch)
-            cells << (f.batches > 0 ? kgText(d.kg / static_cast<double>(f.batches)) : u"-"_s);
-        flow.row(cells, lefts);
+    const std::vector<const Column *> shown = paperColumns(table);
+    double whole = 0;
+    for (const Column *c : shown)
+        whole += c->share;
+    std::vector<int> lefts;
+    double at = 0;
+    for (const Column *c : shown) {
+        lefts.push_back(static_cast<int>(at / whole * flow.width));
+        at += c->share;
     }
+    return lefts;
+}
+
+void drawPart(Flow &flow, const Totals &totals)
+{
+    for (const Total &t : totals)
+        flow.text(t.label + u": "_s + paperText(t.value), BodyPoints);
+}
+
+void drawPart(Flow &flow, const Note &note) { flow.text(note.text, BodyPoints - 1); }
+
+void drawPart(Flow &flow, const Table &table)
+{
+    const std::vector<int> lefts = columnLefts(flow, table);
+    walkOnPaper(table,
+        {[&flow](PaperWalk::Line kind, const QString &text) {
+             flow.text(text, kind == PaperWalk::Line::Caption ? BodyPoints + 1 : BodyPoints);
+         },
+            [&flow, &lefts](const QStringList &header) { flow.row(header, lefts, true); },
+            [&flow, &lefts](const QStringList &cells) { flow.row(cells, lefts); }});
+}
+
+void drawSection(Flow &flow, const Section &section)
+{
+    if (section.report) {
+        flow.space(HeadingPoints);
+        // A heading stays with its table (the journal: with its first lines).
+        constexpr int RowsKeptWithHeading = 7;
+        flow.room(
+            flow.lineHeight(HeadingPoints) + flow.lineHeight(BodyPoints) * RowsKeptWithHeading);
+        flow.text(section.heading, HeadingPoints, true);
+    } else {
+        flow.text(section.heading, TitlePoints, true);
+    }
+    for (const Part &part : section.parts)
+        std::visit([&flow](const auto &p) { drawPart(flow, p); }, part);
+    if (!section.report)
+        flow.space(BodyPoints);
 }
 
 class PdfReport final : public ReportWriter
@@ -301,18 +327,12 @@ public:
     PdfReport(QString path, const ReportScope &reportScope)
         : file(std::move(path)), scope(reportScope)
     {
-        if (!spool.open())
-            failure = u"cannot make a temporary file for the journal"_s;
     }
 
     void journal(const JournalEntry &entry) override
     {
-        if (!scope.wants(Report::Journal) || !spool.isOpen())
-            return;
-        const QString line = entry.when.text() + (entry.beforeFirstTick ? u"*"_s : QString())
-            + u'\t' + entry.message.toString() + u'\n';
-        if (spool.write(line.toUtf8()) < 0 && failure.isEmpty())
-            failure = u"the journal's temporary file: "_s + spool.errorString();
+        if (scope.wants(Report::Journal))
+            spool.append(entry);
     }
 
     void finish(const Figures &figures, const ReplayResult &replay) override
@@ -330,102 +350,27 @@ public:
             return;
         }
         Flow flow(pdf, painter);
-        drawHeader(flow, replay);
+        drawSection(flow, headSection(scope, replay));
         drawConsumptionChart(flow, figures);
         drawTimeline(flow, figures, scope, replay);
-        for (const Report report : scope.reports) {
-            flow.space(HeadingPoints);
-            // A heading stays with its table (the journal: with its first lines).
-            constexpr int RowsKeptWithHeading = 7;
-            flow.room(
-                flow.lineHeight(HeadingPoints) + flow.lineHeight(BodyPoints) * RowsKeptWithHeading);
-            flow.text(heading(report), HeadingPoints, true);
-            switch (report) {
-            case Report::Journal:
-                drawJournal(flow, figures);
-                break;
-            case Report::Alarms:
-                drawAlarms(flow, figures);
-                break;
-            case Report::Consumption:
-                drawFigures(flow, figures.total, false);
-                flow.text(u"Загрузок смесителя: "_s + QString::number(figures.total.loads)
-                        + u"    Выпущено замесов: "_s + QString::number(figures.total.batches),
-                    BodyPoints);
-                break;
-            case Report::Recipes:
-                for (const auto &[recipe, f] : figures.recipes) {
-                    flow.text(u"Рецепт: "_s + recipe + u"    выпущено замесов: "_s
-                            + QString::number(f.batches) + u", загрузок смесителя: "_s
-                            + QString::number(f.loads),
-                        BodyPoints);
-                    drawFigures(flow, f, true);
-                }
-                if (figures.recipes.empty())
-                    flow.text(u"Дозирования не было"_s, BodyPoints);
-                break;
-            }
-        }
+        for (const Report report : scope.reports)
+            drawSection(flow, reportSection(report, figures, scope, [this](const RowVisitor &v) {
+                spool.forEachRow(v);
+            }));
         if (!painter.end() && failure.isEmpty())
             failure = file + u": cannot be written"_s;
+        if (!spool.fine() && failure.isEmpty())
+            failure = spool.why();
     }
 
     bool fine() const override { return failure.isEmpty(); }
     QString why() const override { return failure; }
 
 private:
-    void drawHeader(Flow &flow, const ReplayResult &replay) const
-    {
-        flow.text(u"Отчеты пульта РБУ"_s, TitlePoints, true);
-        flow.text(u"Период: "_s + periodText(scope.period), BodyPoints + 1);
-        flow.text(u"Записи:"_s, BodyPoints + 1);
-        for (const ReplayResult::Span &s : replay.spans)
-            flow.text(u"    "_s + s.start.text() + u" – "_s + s.end.text() + u"   "_s + s.path,
-                BodyPoints);
-        if (!replay.notes.empty()) {
-            flow.text(u"Замечания:"_s, BodyPoints + 1);
-            for (const RecordingNote &note : replay.notes)
-                flow.text(u"    "_s + note.path + u": "_s + note.what, BodyPoints);
-        }
-        flow.space(BodyPoints);
-    }
-
-    void drawJournal(Flow &flow, const Figures &figures)
-    {
-        const auto lefts = columns(flow, {0.2, 0.8});
-        spool.seek(0);
-        while (!spool.atEnd()) {
-            const QString line = QString::fromUtf8(spool.readLine()).chopped(1);
-            const qsizetype tab = line.indexOf(u'\t');
-            flow.row({line.first(tab), line.sliced(tab + 1)}, lefts);
-        }
-        if (figures.linesBeforeFirstTick)
-            flow.text(u"* записано до первого такта: дата и время начала записи"
-                      " (в журнале пульта такая строка помечена 00:00:00)"_s,
-                BodyPoints - 1);
-    }
-
-    void drawAlarms(Flow &flow, const Figures &figures) const
-    {
-        const auto lefts = columns(flow, {0.2, 0.1, 0.25, 0.25, 0.2});
-        bool any = false;
-        forEachAlarmIn(figures, scope.period, [&](const Alarm &a) {
-            if (!any)
-                flow.row({u"Авария"_s, u"Бункер"_s, u"Начало"_s, u"Конец"_s, u"Длительность"_s},
-                    lefts, true);
-            any = true;
-            flow.row({u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
-                         a.ended ? a.ended->text() : u"не закрыта"_s, durationText(a.seconds())},
-                lefts);
-        });
-        if (!any)
-            flow.text(u"Аварий нет"_s, BodyPoints);
-    }
-
     GuiSide gui;
     QString file;
     const ReportScope &scope;
-    QTemporaryFile spool;
+    JournalSpool spool;
     QString failure;
 };
 

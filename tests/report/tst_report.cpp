@@ -4,6 +4,7 @@
 // bunker run empty and switched, a batch split by the period's edge, two
 // recordings that overlap, a recording cut short. Then the program itself:
 // the CSV files read back, the PDF read back with pdftotext, and bad files.
+#include "celltext.h"
 #include "recording.h"
 #include "replay.h"
 #include "writers.h"
@@ -192,7 +193,7 @@ private slots:
             period.toMs = local(to);
         const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
         const PlantFigures &total = outcome->figures.total;
-        for (std::size_t i = 0; i < DispenserCount; ++i) {
+        for (std::size_t i = 0; i < rbu::DispenserCount; ++i) {
             QCOMPARE(total.dispensers.at(i).doses, doses.at(static_cast<qsizetype>(i)));
             QCOMPARE(total.dispensers.at(i).kg, kg.at(static_cast<qsizetype>(i)));
         }
@@ -241,7 +242,7 @@ private slots:
         const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
         std::vector<Alarm> alarms;
         forEachAlarmIn(
-            outcome->figures, period, [&alarms](const Alarm &a) { alarms.push_back(a); });
+            outcome->figures.alarms, period, [&alarms](const Alarm &a) { alarms.push_back(a); });
         QCOMPARE(alarms.size(), std::size_t{1});
         QCOMPARE(alarms.front().began.text(), u"15.12.26 08:01:59"_s);
         QCOMPARE(alarms.front().bunker, 1);
@@ -304,7 +305,7 @@ private slots:
                 + restart + ticksAt(161, 165, 30));
         const auto outcome = report({second, first});
         QStringList alarms;
-        forEachAlarmIn(outcome->figures, {}, [&alarms](const Alarm &a) {
+        forEachAlarmIn(outcome->figures.alarms, {}, [&alarms](const Alarm &a) {
             alarms << a.began.text() + u' ' + (a.ended ? a.ended->text() : QString());
         });
         QCOMPARE(alarms,

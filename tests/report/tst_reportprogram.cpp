@@ -73,16 +73,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("consumption") << u"consumption.csv"_s
-                                     << u"channel,component,doses,kg\n1,ЦЕМЕНТ,2,220\n"
-                                        "2,ВОДА/ДОБАВКИ,2,320\n3,ИНЕРТНЫЕ компоненты,2,5200\n"_s;
+        QTest::newRow("consumption")
+            << u"consumption.csv"_s
+            << u"channel,component,doses,kg\r\n1,ЦЕМЕНТ,2,220\r\n"
+               "2,ВОДА/ДОБАВКИ,2,320\r\n3,ИНЕРТНЫЕ компоненты,2,5200\r\n"_s;
         QTest::newRow("recipes")
             << u"recipes.csv"_s
-            << u"recipe,batches,loads,channel,component,doses,kg,kg_per_batch\n"
-               "П Р О Б А  1,1,2,1,ЦЕМЕНТ,2,220,220\n"
-               "П Р О Б А  1,1,2,2,ВОДА/ДОБАВКИ,2,320,320\n"
-               "П Р О Б А  1,1,2,3,ИНЕРТНЫЕ компоненты,2,5200,5200\n"_s;
-        QTest::newRow("alarms") << u"alarms.csv"_s << u"alarm,bunker,began,ended,seconds,open\n"_s;
+            << u"recipe,batches,loads,channel,component,doses,kg,kg_per_batch\r\n"
+               "П Р О Б А  1,1,2,1,ЦЕМЕНТ,2,220,220\r\n"
+               "П Р О Б А  1,1,2,2,ВОДА/ДОБАВКИ,2,320,320\r\n"
+               "П Р О Б А  1,1,2,3,ИНЕРТНЫЕ компоненты,2,5200,5200\r\n"_s;
+        QTest::newRow("alarms") << u"alarms.csv"_s
+                                << u"alarm,bunker,began,ended,seconds,open\r\n"_s;
     }
 
     void csvReadBack()
@@ -114,19 +116,19 @@ private slots:
         QCOMPARE(twice.out, single.out);
     }
 
-    // The journal file: a header, then one row a line with the date and
-    // time apart; the lines ending in a blank keep it, quoted.
+    // The journal file: a header, then one row a line with its moment in
+    // ISO 8601 with the offset; the lines ending in a blank keep it, quoted.
     void csvJournal()
     {
         QTemporaryDir dir;
         const QString recording = writeFile(dir, u"batch.rbu"_s, FirstBatch);
         const Run r = run(Report, {u"--report"_s, u"journal"_s, u"--csv"_s, dir.path(), recording});
         QCOMPARE(r.status, 0);
-        const QStringList rows = readText(dir.filePath(u"journal.csv"_s)).split(u'\n');
-        QCOMPARE(rows.at(0), u"date,time,message,before_first_tick"_s);
-        QCOMPARE(rows.at(1), u"15.12.26,08:00:00,Нажата кнопка ОБЩИЙ ПУСК.,true"_s);
-        QVERIFY(rows.contains(
-            u"15.12.26,08:00:40,\"Откл. весовой тр-р ИНЕРТНЫХ компонентов \",false"_s));
+        const QStringList rows = readText(dir.filePath(u"journal.csv"_s)).split(u"\r\n"_s);
+        QCOMPARE(rows.at(0), u"time,message,before_first_tick"_s);
+        QCOMPARE(rows.at(1), u"2026-12-15T08:00:00+03:00,Нажата кнопка ОБЩИЙ ПУСК.,true"_s);
+        QVERIFY(rows.contains(u"2026-12-15T08:00:40+03:00,"
+                              "\"Откл. весовой тр-р ИНЕРТНЫХ компонентов \",false"_s));
         QCOMPARE(rows.last(), QString());
         QVERIFY(!QFile::exists(dir.filePath(u"alarms.csv"_s)));
     }
@@ -192,7 +194,10 @@ private slots:
         QCOMPARE(r.status, 1);
         QCOMPARE(r.err, u"rbu-report: "_s + broken + u": "_s + message + u'\n');
         QVERIFY(r.out.contains(u"3      ИНЕРТНЫЕ компоненты  2    5200"_s));
-        QVERIFY(r.out.contains(u"Замечания:\n  "_s + broken));
+        const QStringList lines = r.out.split(u'\n');
+        const qsizetype notes = lines.indexOf(u"Замечания:"_s);
+        QVERIFY(notes > 0);
+        QVERIFY(lines.at(notes + 2).startsWith(broken + u"  "_s));
     }
 
     void missingFile()
@@ -244,10 +249,11 @@ private slots:
 
         // The report's journal: under its heading, up to the note on the
         // lines before the first tick.
-        const qsizetype first = report.indexOf(u"1. Оперативный журнал"_s) + 1;
+        // The heading, then the header row.
+        const qsizetype first = report.indexOf(u"1. Оперативный журнал"_s) + 2;
         const QStringList lines = report.mid(first, journal.size());
         static const QRegularExpression dated(
-            u"^\\d\\d\\.\\d\\d\\.\\d\\d (\\d\\d:\\d\\d:\\d\\d)(\\*?): (.*)$"_s);
+            u"^\\d\\d\\.\\d\\d\\.\\d\\d (\\d\\d:\\d\\d:\\d\\d)(\\*?) ?  (.*)$"_s);
         for (qsizetype i = 0; i < journal.size(); ++i) {
             const auto m = dated.match(lines.at(i));
             QVERIFY2(m.hasMatch(), qPrintable(lines.at(i)));

@@ -1,0 +1,117 @@
+#include "celltext.h"
+
+namespace rbu::report
+{
+
+using namespace Qt::StringLiterals;
+
+QString paperText(const Cell &cell)
+{
+    switch (cell.kind()) {
+    case CellKind::Empty:
+    case CellKind::Text:
+        return cell.text();
+    case CellKind::Integer:
+        return QString::number(cell.integer());
+    case CellKind::Kilograms:
+        return kgText(cell.number());
+    case CellKind::Moment:
+        return cell.moment().text() + (cell.marked() ? u"*"_s : QString());
+    case CellKind::Duration:
+        return durationText(cell.integer());
+    }
+    return {};
+}
+
+QString programText(const Cell &cell)
+{
+    switch (cell.kind()) {
+    case CellKind::Empty:
+        return {};
+    case CellKind::Text:
+        return cell.text();
+    case CellKind::Integer:
+    case CellKind::Duration:
+        return QString::number(cell.integer());
+    case CellKind::Kilograms:
+        return kgText(cell.number());
+    case CellKind::Moment:
+        return cell.moment().isoText();
+    }
+    return {};
+}
+
+std::vector<const Column *> paperColumns(const Table &table)
+{
+    std::vector<const Column *> shown;
+    for (std::size_t i = table.groupColumns; i < table.columns.size(); ++i)
+        if (table.columns[i].onPaper)
+            shown.push_back(&table.columns[i]);
+    return shown;
+}
+
+void walkOnPaper(const Table &table, const PaperWalk &walk)
+{
+    QStringList header;
+    std::vector<std::size_t> shown;
+    for (const Column *c : paperColumns(table)) {
+        header << c->label;
+        shown.push_back(static_cast<std::size_t>(c - table.columns.data()));
+    }
+    QStringList group;
+    bool any = false;
+    table.forEachRow([&](const Row &row) {
+        QStringList groupCells;
+        for (std::size_t i = 0; i < table.groupColumns; ++i)
+            groupCells << paperText(row.at(i));
+        if (!any || groupCells != group) {
+            if (!any && !table.caption.isEmpty())
+                walk.line(PaperWalk::Line::Caption, table.caption + u':');
+            for (std::size_t i = 0; i < table.groupColumns; ++i)
+                walk.line(PaperWalk::Line::Group,
+                    table.columns[i].label + u": "_s + groupCells[static_cast<qsizetype>(i)]);
+            group = groupCells;
+            walk.groupStarts(header);
+        }
+        any = true;
+        QStringList cells;
+        for (const std::size_t i : shown)
+            cells << paperText(row.at(i));
+        walk.row(cells);
+    });
+    if (!any && !table.whenEmpty.isEmpty())
+        walk.line(PaperWalk::Line::NoRows, table.whenEmpty);
+}
+
+QString durationText(qint64 seconds)
+{
+    return u"%1:%2:%3"_s.arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+QString kgText(double kg)
+{
+    QString text = QString::number(kg, 'f', 3);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text == u"-0" ? u"0"_s : text;
+}
+
+QString periodText(const Period &period)
+{
+    const auto moment
+        = [](qint64 ms) { return Moment::of(QDateTime::fromMSecsSinceEpoch(ms)).text(); };
+    if (!period.fromMs && !period.toMs)
+        return u"все записи"_s;
+    QString text;
+    if (period.fromMs)
+        text += u"с "_s + moment(*period.fromMs);
+    if (period.toMs)
+        text += (text.isEmpty() ? QString() : u" "_s) + u"до "_s + moment(*period.toMs);
+    return text;
+}
+
+} // namespace rbu::report

@@ -1,0 +1,19 @@
+#include "recipe.h"
+
+#include <array>
+
+namespace rbu::report
+{
+
+using namespace Qt::StringLiterals;
+
+QString dispenserLabel(std::size_t slot)
+{
+    static const std::array<QString, DispenserCount> labels{
+        u"ЦЕМЕНТ"_s, u"ВОДА/ДОБАВКИ"_s, u"ИНЕРТНЫЕ компоненты"_s};
+    return labels.at(slot);
+}
+
+QString loadedRecipe() { return u"П Р О Б А  1"_s; }
+
+} // namespace rbu::report

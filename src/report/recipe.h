@@ -1,0 +1,22 @@
+// The recipe the window shows as loaded, and the labels of its components:
+// the three dispensers in channel order (1 cement, 2 water with additive,
+// 3 inert components).
+#pragma once
+
+#include "facts.h"
+
+#include <QString>
+
+#include <cstddef>
+
+namespace rbu::report
+{
+
+// A dispenser's label in the reports' tables.
+QString dispenserLabel(std::size_t slot);
+
+// The recipe the window shows as loaded. The console has one, and its line
+// in the window never changes.
+QString loadedRecipe();
+
+} // namespace rbu::report

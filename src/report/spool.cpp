@@ -1,0 +1,44 @@
+#include "spool.h"
+
+namespace rbu::report
+{
+
+using namespace Qt::StringLiterals;
+
+NumberSpool::NumberSpool(const QString &kept) : file(std::make_unique<QTemporaryFile>()), what(kept)
+{
+    if (!file->open())
+        failure = u"cannot make a temporary file for the "_s + what + u": "_s + file->errorString();
+}
+
+void NumberSpool::append(std::span<const double> record)
+{
+    QByteArray line;
+    for (const double n : record) {
+        if (!line.isEmpty())
+            line += ' ';
+        // Exact: millisecond instants and kilograms read back as written.
+        line += QByteArray::number(n, 'g', 17);
+    }
+    line += '\n';
+    if (file->isOpen() && file->write(line) != line.size() && failure.isEmpty())
+        failure = u"the "_s + what + u"' temporary file: "_s + file->errorString();
+}
+
+void NumberSpool::forEach(const std::function<void(std::span<const double>)> &visit) const
+{
+    if (!file->isOpen() || !file->flush())
+        return;
+    QFile reader(file->fileName());
+    if (!reader.open(QIODevice::ReadOnly))
+        return;
+    std::vector<double> record;
+    while (!reader.atEnd()) {
+        record.clear();
+        for (const QByteArray &n : reader.readLine().trimmed().split(' '))
+            record.push_back(n.toDouble());
+        visit(record);
+    }
+}
+
+} // namespace rbu::report
