@@ -11,6 +11,7 @@ namespace
 {
 bool beganLater(const Alarm &a, const Alarm &b) { return a.began.utcMs > b.began.utcMs; }
 constexpr double NoMoment = std::numeric_limits<double>::lowest();
+constexpr std::size_t RecordSize = 9;
 } // namespace
 
 void AlarmLog::ended(const Alarm &alarm)
@@ -25,9 +26,10 @@ void AlarmLog::release(std::optional<qint64> openSince)
         std::pop_heap(held.begin(), held.end(), beganLater);
         const Alarm &a = held.back();
         const auto n = [](auto v) { return static_cast<double>(v); };
-        const std::array<double, 7> record{n(a.began.utcMs), n(a.began.offsetSeconds), n(a.bunker),
-            a.ended ? n(a.ended->utcMs) : NoMoment, n(a.ended ? a.ended->offsetSeconds : 0),
-            n(a.lastSeen.utcMs), n(a.lastSeen.offsetSeconds)};
+        const std::array<double, RecordSize> record{n(a.began.utcMs), n(a.began.offsetSeconds),
+            n(a.bunker), a.ended ? n(a.ended->utcMs) : NoMoment,
+            n(a.ended ? a.ended->offsetSeconds : 0), n(a.lastSeen.utcMs),
+            n(a.lastSeen.offsetSeconds), n(a.beganMonotonicMs), n(a.endMonotonicMs)};
         spool.append(record);
         held.pop_back();
     }
@@ -36,7 +38,7 @@ void AlarmLog::release(std::optional<qint64> openSince)
 void AlarmLog::forEach(const std::function<void(const Alarm &)> &visit) const
 {
     spool.forEach([&visit](std::span<const double> f) {
-        if (f.size() != 7)
+        if (f.size() != RecordSize)
             return;
         const auto ms = [](double v) { return static_cast<qint64>(v); };
         const auto seconds = [](double v) { return static_cast<int>(v); };
@@ -46,6 +48,8 @@ void AlarmLog::forEach(const std::function<void(const Alarm &)> &visit) const
         if (f[3] != NoMoment)
             a.ended = Moment{ms(f[3]), seconds(f[4])};
         a.lastSeen = {ms(f[5]), seconds(f[6])};
+        a.beganMonotonicMs = ms(f[7]);
+        a.endMonotonicMs = ms(f[8]);
         visit(a);
     });
 }
@@ -53,15 +57,11 @@ void AlarmLog::forEach(const std::function<void(const Alarm &)> &visit) const
 void forEachAlarmIn(
     const AlarmLog &alarms, const Period &period, const std::function<void(const Alarm &)> &visit)
 {
-    alarms.forEach([&period, &visit](Alarm alarm) {
+    alarms.forEach([&period, &visit](const Alarm &alarm) {
         const qint64 end = (alarm.ended ? *alarm.ended : alarm.lastSeen).utcMs;
         if ((period.toMs && alarm.began.utcMs >= *period.toMs)
             || (period.fromMs && end < *period.fromMs))
             return;
-        if (period.toMs && alarm.ended && alarm.ended->utcMs >= *period.toMs) {
-            alarm.lastSeen = {*period.toMs, alarm.ended->offsetSeconds};
-            alarm.ended.reset();
-        }
         visit(alarm);
     });
 }

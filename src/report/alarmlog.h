@@ -5,6 +5,7 @@
 #include "moment.h"
 #include "spool.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -12,17 +13,20 @@
 namespace rbu::report
 {
 
+// An alarm's stamps are the wall clock's, as the window showed them; its
+// length is the monotonic clock's, which a clock set back or forward does
+// not move.
 struct Alarm {
     Moment began;
     int bunker = 1;
     std::optional<Moment> ended; // none: still open at the end
     Moment lastSeen; // the end of the recording or the period, for an open one
-    // Whole seconds between the two times as the report prints them.
+    qint64 beganMonotonicMs = 0;
+    qint64 endMonotonicMs = 0; // at `ended`, or at `lastSeen` for an open one
+    // Whole seconds, to the nearest: the ticks' milliseconds of jitter aside.
     qint64 seconds() const
     {
-        const auto second
-            = [](const Moment &m) { return m.utcMs / 1000 - (m.utcMs % 1000 < 0 ? 1 : 0); };
-        return second(ended ? *ended : lastSeen) - second(began);
+        return std::max<qint64>((endMonotonicMs - beganMonotonicMs + 500) / 1000, 0);
     }
 };
 
@@ -46,8 +50,7 @@ private:
     std::vector<Alarm> held; // a heap, the earliest start on top
 };
 
-// The alarms of the period, in the order they began: one that ends after the
-// period is shown open at its end.
+// The alarms of the period, in the order they began.
 void forEachAlarmIn(
     const AlarmLog &alarms, const Period &period, const std::function<void(const Alarm &)> &visit);
 

@@ -44,15 +44,31 @@ void RecordingTally::ticked(const ConsoleCore &core, const Moment &when, const Q
     ticked_ = true;
     writeJournal(journal);
     readFacts(core);
-    if (openAlarm)
+    const qint64 monotonicMs = core.state().CurMonotonic.count();
+    if (openAlarm && !alarmCut) {
         openAlarm->lastSeen = current;
+        openAlarm->endMonotonicMs = monotonicMs;
+        cutAlarmAtPeriodEnd(monotonicMs);
+    }
+}
+
+// An alarm that stands when the period ends is shown open at the period's
+// end, its length up to the first tick at or past it.
+void RecordingTally::cutAlarmAtPeriodEnd(qint64 monotonicMs)
+{
+    if (!period.toMs || current.utcMs < *period.toMs)
+        return;
+    openAlarm->lastSeen = {*period.toMs, current.offsetSeconds};
+    openAlarm->endMonotonicMs = monotonicMs;
+    alarmCut = true;
 }
 
 void RecordingTally::readFacts(const ConsoleCore &core)
 {
     const bool inPeriod = period.contains(current.utcMs);
+    const qint64 monotonicMs = core.state().CurMonotonic.count();
     for (const Fact &fact : core.facts().since(factCursor)) {
-        followAlarm(fact);
+        followAlarm(fact, monotonicMs);
         if (!inPeriod)
             continue;
         const auto slot = static_cast<std::size_t>(fact.dispenser - 1);
@@ -90,13 +106,19 @@ void RecordingTally::shipped()
 }
 
 // The empty cement bunker: from the bunker running empty to the operator's
-// cement start on a bunker that has cement.
-void RecordingTally::followAlarm(const Fact &fact)
+// cement start on a bunker that has cement, whether the scale then fills or
+// its dose was already full. A start on the still empty bunker ends nothing.
+void RecordingTally::followAlarm(const Fact &fact, qint64 monotonicMs)
 {
-    if (fact.kind == FactKind::BunkerEmptied && !openAlarm)
-        openAlarm = Alarm{current, fact.bunker, std::nullopt, current};
+    if (fact.kind == FactKind::BunkerEmptied && !openAlarm) {
+        openAlarm = Alarm{current, fact.bunker, std::nullopt, current, monotonicMs, monotonicMs};
+        alarmCut = false;
+    }
     if (fact.kind == FactKind::CementRestarted && openAlarm) {
-        openAlarm->ended = current;
+        if (!alarmCut) {
+            openAlarm->ended = current;
+            openAlarm->endMonotonicMs = monotonicMs;
+        }
         figures.alarms.ended(*openAlarm);
         openAlarm.reset();
     }

@@ -102,7 +102,8 @@ public:
 private:
     void writeJournal(const QStringList &lines);
     void readFacts(const ConsoleCore &core);
-    void followAlarm(const Fact &fact);
+    void followAlarm(const Fact &fact, qint64 monotonicMs);
+    void cutAlarmAtPeriodEnd(qint64 monotonicMs);
     void shipped();
     template <typename Change> void add(const Change &change)
     {
@@ -118,6 +119,7 @@ private:
     Moment current;
     bool ticked_ = false;
     std::optional<Alarm> openAlarm;
+    bool alarmCut = false; // the period ended while it stood: shown open at its end
 };
 
 } // namespace rbu::report

@@ -9,6 +9,8 @@
 #include <QDateTime>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace rbu::test
 {
@@ -23,11 +25,19 @@ struct ShiftPlan {
     // What the wall clock reads ahead of the monotonic one at a tick (a clock
     // set back or forward), in milliseconds; none: the clocks keep together.
     std::function<qint64(int tick)> wallAhead;
+    // How late the timer fires a tick, in milliseconds, on both clocks.
+    std::function<qint64(int tick)> late;
 };
 
 struct ShiftRecording {
     QByteArray text;
     int emptyBunkers = 0;
+    // The core's empty-bunker alarm (FactLog::cementAlarm, the Modbus map's
+    // bit): the tick it rose at and the tick after which it fell (-1: never).
+    std::vector<std::pair<int, int>> alarms;
+    // Answers whose cement start filled nothing: the bunker ran empty on the
+    // tick its dose completed.
+    int answersOnAFullDose = 0;
 };
 
 ShiftRecording automaticShift(const ShiftPlan &plan);

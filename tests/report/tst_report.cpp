@@ -7,6 +7,7 @@
 #include "celltext.h"
 #include "recording.h"
 #include "replay.h"
+#include "shiftrecording.h"
 #include "writers.h"
 
 #include <QProcess>
@@ -282,14 +283,87 @@ private slots:
         QVERIFY(!lines.at(2).beforeFirstTick);
     }
 
-    // The length of an alarm is counted between the times the report
-    // prints, not between the milliseconds of the two ticks.
-    void alarmLengthInPrintedSeconds()
+    // An alarm's length is the monotonic clock's: a wall clock set back or
+    // forward during it, or ticks late by milliseconds, change its stamps and
+    // never its length. Bunker 1 runs empty at tick 119 (08:01:59); the
+    // operator answers 21 ticks later, and the wall clock moves from tick 120.
+    void alarmLengthByTheMonotonicClock_data()
     {
-        Alarm alarm{{local(u"2026-12-15T08:01:36.018"_s), 3 * 3600}, 1,
-            Moment{local(u"2026-12-15T08:02:22.003"_s), 3 * 3600}, {}};
-        QCOMPARE(alarm.seconds(), qint64{46});
-        QCOMPARE(durationText(alarm.seconds()), u"0:00:46"_s);
+        QTest::addColumn<qint64>("wallShiftMs");
+        QTest::addColumn<bool>("oscillating"); // the shift on even ticks, its opposite on odd
+        QTest::addColumn<qint64>("lateOnOddTicksMs");
+        QTest::addColumn<QString>("ended");
+        constexpr qint64 Hour = 3'600'000;
+        // The answer comes at tick 140, an even one.
+        QTest::newRow("clocks together")
+            << qint64{0} << false << qint64{0} << u"15.12.26 08:02:20"_s;
+        QTest::newRow("wall clock set back an hour")
+            << -Hour << false << qint64{0} << u"15.12.26 07:02:20"_s;
+        QTest::newRow("wall clock set forward a day")
+            << 24 * Hour << false << qint64{0} << u"16.12.26 08:02:20"_s;
+        QTest::newRow("wall clock jumping two days either way")
+            << 48 * Hour << true << qint64{0} << u"17.12.26 08:02:20"_s;
+        QTest::newRow("ticks late by milliseconds")
+            << qint64{0} << false << qint64{18} << u"15.12.26 08:02:20"_s;
+    }
+
+    void alarmLengthByTheMonotonicClock()
+    {
+        QFETCH(qint64, wallShiftMs);
+        QFETCH(bool, oscillating);
+        QFETCH(qint64, lateOnOddTicksMs);
+        QFETCH(QString, ended);
+        constexpr int AnswerAfter = 21;
+        rbu::test::ShiftPlan plan;
+        plan.ticks = 150;
+        plan.answerAfter = AnswerAfter;
+        plan.wallAhead = [=](int t) {
+            if (t < 120)
+                return qint64{0};
+            return oscillating && t % 2 == 1 ? -wallShiftMs : wallShiftMs;
+        };
+        plan.late = [=](int t) { return t % 2 == 1 ? lateOnOddTicksMs : 0; };
+        QTemporaryDir dir;
+        const auto outcome
+            = report({writeFile(dir, u"r.rbu"_s, rbu::test::automaticShift(plan).text)});
+        std::vector<Alarm> alarms;
+        forEachAlarmIn(
+            outcome->figures.alarms, {}, [&alarms](const Alarm &a) { alarms.push_back(a); });
+        QCOMPARE(alarms.size(), std::size_t{1});
+        const Alarm &alarm = alarms.front();
+        QCOMPARE(alarm.began.text(), u"15.12.26 08:01:59"_s);
+        QVERIFY(alarm.ended);
+        QCOMPARE(alarm.ended->text(), ended);
+        QCOMPARE(alarm.seconds(), qint64{AnswerAfter});
+        QCOMPARE(durationText(alarm.seconds()), u"0:00:21"_s);
+    }
+
+    // An alarm ends with the operator's cement start on a bunker that has
+    // cement, whether the scale then fills or, the bunker having run empty
+    // on the tick its dose completed, the dose was already full: the moment
+    // the core's alarm (the Modbus map's bit) falls. An eight-hour automatic
+    // shift, every empty bunker answered 10 s later.
+    void alarmEndsWithTheRestart()
+    {
+        rbu::test::ShiftPlan plan;
+        plan.ticks = 8 * 3600;
+        plan.answerAfter = 10;
+        const rbu::test::ShiftRecording shift = rbu::test::automaticShift(plan);
+        QVERIFY(shift.answersOnAFullDose > 0);
+        QTemporaryDir dir;
+        const auto outcome = report({writeFile(dir, u"shift.rbu"_s, shift.text)});
+        std::vector<Alarm> alarms;
+        forEachAlarmIn(
+            outcome->figures.alarms, {}, [&alarms](const Alarm &a) { alarms.push_back(a); });
+        QCOMPARE(alarms.size(), shift.alarms.size());
+        const auto at = [&plan](int tick) { return Moment::of(plan.start.addSecs(tick)).text(); };
+        for (std::size_t i = 0; i < alarms.size(); ++i) {
+            const auto [rose, fell] = shift.alarms[i];
+            QCOMPARE(alarms[i].began.text(), at(rose));
+            QVERIFY(alarms[i].ended);
+            QCOMPARE(alarms[i].ended->text(), at(fell));
+            QCOMPARE(alarms[i].seconds(), qint64{plan.answerAfter});
+        }
     }
 
     // Two consoles run out of cement: the first alarm ends after the second,
