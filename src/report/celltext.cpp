@@ -1,9 +1,31 @@
 #include "celltext.h"
 
+#include "formats.h"
+
+#include <cmath>
+
 namespace rbu::report
 {
 
 using namespace Qt::StringLiterals;
+
+namespace
+{
+
+const Formats &windowFormats()
+{
+    static const Formats formats(QLocale(QLocale::Russian, QLocale::Russia));
+    return formats;
+}
+
+// Scales step by ten kilograms: no fraction of one is worth printing.
+QString wholeKg(double kg)
+{
+    const double whole = std::round(kg);
+    return windowFormats().general(whole == 0 ? 0.0 : whole);
+}
+
+} // namespace
 
 QString paperText(const Cell &cell)
 {
@@ -14,7 +36,11 @@ QString paperText(const Cell &cell)
     case CellKind::Integer:
         return QString::number(cell.integer());
     case CellKind::Kilograms:
-        return kgText(cell.number());
+        return wholeKg(cell.number());
+    case CellKind::Percent:
+        return windowFormats().fixed1(cell.number(), 0);
+    case CellKind::Flag:
+        return cell.set() ? u"да"_s : u"нет"_s;
     case CellKind::Moment:
         return cell.moment().text() + (cell.marked() ? u"*"_s : QString());
     case CellKind::Duration:
@@ -34,11 +60,33 @@ QString programText(const Cell &cell)
     case CellKind::Duration:
         return QString::number(cell.integer());
     case CellKind::Kilograms:
-        return kgText(cell.number());
+    case CellKind::Percent:
+        return pointText(cell.number());
+    case CellKind::Flag:
+        return cell.set() ? u"true"_s : u"false"_s;
     case CellKind::Moment:
         return cell.moment().isoText();
     }
     return {};
+}
+
+QString paperNumber(double value) { return windowFormats().general(value); }
+
+bool alignsRight(const Cell &cell)
+{
+    switch (cell.kind()) {
+    case CellKind::Integer:
+    case CellKind::Kilograms:
+    case CellKind::Percent:
+    case CellKind::Duration:
+        return true;
+    case CellKind::Empty:
+    case CellKind::Text:
+    case CellKind::Flag:
+    case CellKind::Moment:
+        return false;
+    }
+    return false;
 }
 
 std::vector<const Column *> paperColumns(const Table &table)
@@ -59,6 +107,7 @@ void walkOnPaper(const Table &table, const PaperWalk &walk)
         shown.push_back(static_cast<std::size_t>(c - table.columns.data()));
     }
     QStringList group;
+    std::vector<bool> right(shown.size(), false);
     bool any = false;
     table.forEachRow([&](const Row &row) {
         QStringList groupCells;
@@ -66,18 +115,20 @@ void walkOnPaper(const Table &table, const PaperWalk &walk)
             groupCells << paperText(row.at(i));
         if (!any || groupCells != group) {
             if (!any && !table.caption.isEmpty())
-                walk.line(PaperWalk::Line::Caption, table.caption + u':');
+                walk.line(PaperWalk::Line::Caption, table.caption);
             for (std::size_t i = 0; i < table.groupColumns; ++i)
                 walk.line(PaperWalk::Line::Group,
                     table.columns[i].label + u": "_s + groupCells[static_cast<qsizetype>(i)]);
             group = groupCells;
-            walk.groupStarts(header);
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                right[i] = alignsRight(row.at(shown[i]));
+            walk.groupStarts(header, right);
         }
         any = true;
         QStringList cells;
         for (const std::size_t i : shown)
             cells << paperText(row.at(i));
-        walk.row(cells);
+        walk.row(cells, right);
     });
     if (!any && !table.whenEmpty.isEmpty())
         walk.line(PaperWalk::Line::NoRows, table.whenEmpty);
@@ -90,9 +141,9 @@ QString durationText(qint64 seconds)
         .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
-QString kgText(double kg)
+QString pointText(double value)
 {
-    QString text = QString::number(kg, 'f', 3);
+    QString text = QString::number(value, 'f', 3);
     while (text.endsWith(u'0'))
         text.chop(1);
     if (text.endsWith(u'.'))

@@ -85,12 +85,13 @@ public:
 
     void finish(const Figures &figures, const ReplayResult &replay) override
     {
-        (void)replay;
         if (journalFile.isOpen() && !journalFile.commit() && failure.isEmpty())
             failure = journalFile.fileName() + u": "_s + journalFile.errorString();
+        // The summary is for paper and the workbook: its figures stand in the
+        // other files.
         for (const Report report : scope.reports)
-            if (report != Report::Journal)
-                save(report, reportSection(report, figures, scope, {}));
+            if (report != Report::Journal && report != Report::Summary)
+                save(report, reportSection(report, figures, scope, replay, {}));
     }
 
     bool fine() const override { return failure.isEmpty(); }

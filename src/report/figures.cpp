@@ -1,6 +1,6 @@
 #include "figures.h"
 
-#include "calendar.h"
+#include <algorithm>
 
 namespace rbu::report
 {
@@ -19,7 +19,7 @@ RecordingTally::RecordingTally(const Moment &start, const ConsoleCore &core, Fig
 
 void RecordingTally::writeJournal(const QStringList &lines)
 {
-    if (lines.isEmpty() || !period.contains(current.utcMs))
+    if (lines.isEmpty() || !period.contains(current))
         return;
     if (!ticked_)
         figures.linesBeforeFirstTick = true;
@@ -56,53 +56,125 @@ void RecordingTally::ticked(const ConsoleCore &core, const Moment &when, const Q
 // end, its length up to the first tick at or past it.
 void RecordingTally::cutAlarmAtPeriodEnd(qint64 monotonicMs)
 {
-    if (!period.toMs || current.utcMs < *period.toMs)
+    const std::optional<Moment> end = period.endAt(current.offsetSeconds);
+    if (!end || !period.atOrAfterEnd(current))
         return;
-    openAlarm->lastSeen = {*period.toMs, current.offsetSeconds};
+    openAlarm->lastSeen = *end;
     openAlarm->endMonotonicMs = monotonicMs;
     alarmCut = true;
 }
 
 void RecordingTally::readFacts(const ConsoleCore &core)
 {
-    const bool inPeriod = period.contains(current.utcMs);
+    const bool inPeriod = period.contains(current);
     const qint64 monotonicMs = core.state().CurMonotonic.count();
     for (const Fact &fact : core.facts().since(factCursor)) {
+        // The gate closed on what the mixer held: a batch, if the next fact
+        // ships one; else it went into none.
+        if (mixerClosing && fact.kind != FactKind::BatchShipped)
+            mixer = {};
+        mixerClosing = fact.kind == FactKind::MixerClosed;
         followAlarm(fact, monotonicMs);
-        if (!inPeriod)
-            continue;
-        const auto slot = static_cast<std::size_t>(fact.dispenser - 1);
-        switch (fact.kind) {
-        case FactKind::DischargeStep:
-            add([slot, &fact](PlantFigures &f) { f.dispensers.at(slot).kg += fact.kg; });
-            figures.hours[floorDiv(current.localMs(), MsPerHour)].kg.at(slot) += fact.kg;
-            break;
-        case FactKind::ScaleEmptied:
-            add([slot](PlantFigures &f) { ++f.dispensers.at(slot).doses; });
-            break;
-        case FactKind::LoadCounted:
-            add([](PlantFigures &f) { ++f.loads; });
-            break;
-        case FactKind::BatchShipped:
-            shipped();
-            break;
-        case FactKind::BunkerEmptied:
-        case FactKind::CementRestarted:
-        case FactKind::DoseWeighed:
-        case FactKind::MixerClosed:
-            break;
-        }
+        fillMixer(fact, inPeriod);
+        if (inPeriod)
+            count(fact);
+    }
+    if (mixerClosing) {
+        mixer = {};
+        mixerClosing = false;
     }
 }
 
-void RecordingTally::shipped()
+void RecordingTally::count(const Fact &fact)
 {
-    add([](PlantFigures &f) { ++f.batches; });
-    ++figures.hours[floorDiv(current.localMs(), MsPerHour)].batches;
-    if (figures.batchMoments.size() == Figures::MostBatchMoments)
-        figures.batchMomentsFull = true;
-    else
-        figures.batchMoments.push_back(current.localMs());
+    const auto slot = static_cast<std::size_t>(fact.dispenser - 1);
+    switch (fact.kind) {
+    case FactKind::DischargeStep:
+        add([slot, &fact](PlantFigures &f) { f.dispensers.at(slot).kg += fact.kg; });
+        figures.time.addKg(current.localMs(), slot, fact.kg);
+        break;
+    case FactKind::ScaleEmptied:
+        add([slot](PlantFigures &f) { ++f.dispensers.at(slot).doses; });
+        break;
+    case FactKind::LoadCounted:
+        add([](PlantFigures &f) { ++f.loads; });
+        break;
+    case FactKind::BatchShipped:
+        add([](PlantFigures &f) { ++f.batches; });
+        figures.time.addBatch(current.localMs());
+        if (!figures.firstBatch)
+            figures.firstBatch = current;
+        figures.lastBatch = current;
+        if (figures.batchMoments.size() < Figures::MostBatchMoments)
+            figures.batchMoments.push_back(current.localMs());
+        break;
+    case FactKind::BunkerEmptied:
+    case FactKind::CementRestarted:
+    case FactKind::DoseWeighed:
+    case FactKind::MixerClosed:
+        break;
+    }
+}
+
+// Each batch's composition: the discharge steps and loads since the mixer's
+// gate last closed.
+void RecordingTally::fillMixer(const Fact &fact, bool inPeriod)
+{
+    switch (fact.kind) {
+    case FactKind::DischargeStep: {
+        const auto slot = static_cast<std::size_t>(fact.dispenser - 1);
+        if (!mixer.began)
+            mixer.began = current;
+        mixer.kg.at(slot) += fact.kg;
+        mixer.beganBeforePeriod = mixer.beganBeforePeriod || period.beforeStart(current);
+        if (inPeriod)
+            mixer.kgInPeriod.at(slot) += fact.kg;
+        mixer.touchedPeriod = mixer.touchedPeriod || inPeriod;
+        break;
+    }
+    case FactKind::LoadCounted:
+        ++mixer.loads;
+        mixer.loadsInPeriod += inPeriod ? 1 : 0;
+        mixer.touchedPeriod = mixer.touchedPeriod || inPeriod;
+        break;
+    case FactKind::BatchShipped:
+        shipBatch();
+        break;
+    case FactKind::ScaleEmptied:
+    case FactKind::BunkerEmptied:
+    case FactKind::CementRestarted:
+    case FactKind::DoseWeighed:
+    case FactKind::MixerClosed:
+        break;
+    }
+}
+
+// A batch that left the mixer in the period is a finished one, even if it
+// began before; one begun in the period and shipped after it is listed
+// marked, and counts as no finished batch of the period.
+void RecordingTally::shipBatch()
+{
+    const bool inPeriod = period.contains(current);
+    if (inPeriod || (mixer.touchedPeriod && period.atOrAfterEnd(current))) {
+        BatchTicket ticket{mixer.began.value_or(current), current, mixer.loads, mixer.kg,
+            BatchTicket::Split::None};
+        if (!inPeriod)
+            ticket.split = BatchTicket::Split::ShippedAfter;
+        else if (mixer.beganBeforePeriod)
+            ticket.split = BatchTicket::Split::BeganBefore;
+        figures.batches.shipped(ticket);
+    }
+    if (inPeriod) {
+        FinishedBatches &f = recipe.finished;
+        for (std::size_t i = 0; i < DispenserCount; ++i) {
+            f.kg.at(i) += mixer.kg.at(i);
+            f.kgInPeriod.at(i) += mixer.kgInPeriod.at(i);
+        }
+        f.loads += mixer.loads;
+        f.loadsInPeriod += mixer.loadsInPeriod;
+    }
+    mixer = {};
+    mixerClosing = false;
 }
 
 // The empty cement bunker: from the bunker running empty to the operator's

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "alarmlog.h"
+#include "batchlog.h"
 #include "console.h"
 #include "moment.h"
 #include "recipe.h"
 #include "reportnames.h"
+#include "timebins.h"
 
 #include <QString>
 #include <QStringList>
@@ -40,10 +42,20 @@ struct PlantFigures {
     qint64 batches = 0;
 };
 
-// A local hour of the period: what the charts draw.
-struct HourFigures {
+// What went into the batches that left the mixer in the period: the whole
+// batches (a batch begun before the period included), and the part of them
+// discharged in the period. The rest of the period's loads and kilograms went
+// into no finished batch.
+struct FinishedBatches {
     std::array<double, DispenserCount> kg{};
-    qint64 batches = 0;
+    qint64 loads = 0;
+    std::array<double, DispenserCount> kgInPeriod{};
+    qint64 loadsInPeriod = 0;
+};
+
+struct RecipeFigures {
+    PlantFigures plant;
+    FinishedBatches finished;
 };
 
 // A recording the report could not read to its end, or not at all.
@@ -56,14 +68,17 @@ struct RecordingNote {
 
 struct Figures {
     PlantFigures total;
-    std::map<QString, PlantFigures> recipes;
+    std::map<QString, RecipeFigures> recipes;
     AlarmLog alarms;
-    std::map<qint64, HourFigures> hours; // by local hour since the epoch
-    // The local moment of each batch shipped, for the time line, up to a
-    // bound; past it the time line shows batches per hour.
+    BatchLog batches;
+    TimeBins time;
+    // The first and the last batch that left the mixer in the period.
+    std::optional<Moment> firstBatch;
+    std::optional<Moment> lastBatch;
+    // The local moment of each batch shipped, for the time line of a short
+    // period, up to a bound.
     static constexpr std::size_t MostBatchMoments = 4096;
     std::vector<qint64> batchMoments;
-    bool batchMomentsFull = false;
     bool linesBeforeFirstTick = false;
 };
 
@@ -100,24 +115,39 @@ public:
     }
 
 private:
+    // What is in the mixer since its gate last closed.
+    struct MixerContent {
+        std::array<double, DispenserCount> kg{};
+        std::array<double, DispenserCount> kgInPeriod{};
+        qint64 loads = 0;
+        qint64 loadsInPeriod = 0;
+        std::optional<Moment> began;
+        bool beganBeforePeriod = false;
+        bool touchedPeriod = false;
+    };
+
     void writeJournal(const QStringList &lines);
     void readFacts(const ConsoleCore &core);
+    void count(const Fact &fact);
+    void fillMixer(const Fact &fact, bool inPeriod);
+    void shipBatch();
     void followAlarm(const Fact &fact, qint64 monotonicMs);
     void cutAlarmAtPeriodEnd(qint64 monotonicMs);
-    void shipped();
     template <typename Change> void add(const Change &change)
     {
         change(figures.total);
-        change(recipe);
+        change(recipe.plant);
     }
 
     Figures &figures;
     ReportSink &sink;
     const Period &period;
-    PlantFigures &recipe; // the loaded recipe's figures
+    RecipeFigures &recipe; // the loaded recipe's figures
     std::uint64_t factCursor = 0;
     Moment current;
     bool ticked_ = false;
+    MixerContent mixer;
+    bool mixerClosing = false; // the gate closed; a batch may follow
     std::optional<Alarm> openAlarm;
     bool alarmCut = false; // the period ended while it stood: shown open at its end
 };

@@ -1,6 +1,7 @@
-// rbu-report: the four reports of the console's "Отчеты" memo, made from
-// recordings of the console (rbu-sim scripts that begin with `startat`), each
-// replayed through the console's own logic.
+// rbu-report: a shift's summary, its batch tickets and the four reports of
+// the console's "Отчеты" memo, made from recordings of the console (rbu-sim
+// scripts that begin with `startat`), each replayed through the console's own
+// logic.
 #include "options.h"
 #include "pdfreport.h"
 #include "replay.h"
@@ -27,9 +28,10 @@ constexpr int SystemFault = 3;
 const char *const Usage = R"(Usage: rbu-report [OPTIONS] RECORDING...
        rbu-report --help | --version
 
-Makes the four reports of the console's "Отчеты" memo from recordings that
-the console window made of its sessions: the operational journal, the alarms
-(the empty cement bunker), the components used and the components by recipe.
+Makes a shift's reports from recordings that the console window made of its
+sessions: a summary to sign, the batch tickets, and the four reports of the
+console's "Отчеты" memo: the alarms (the empty cement bunker), the components
+used, the components by recipe and the operational journal.
 Each recording is replayed through the console's own logic, as rbu-sim
 replays it.
 
@@ -41,11 +43,13 @@ Options:
   --from TIME     count from this local date and time (inclusive),
                   e.g. 2026-12-15T08:00:00
   --to TIME       count up to this local date and time (exclusive)
-  --report NAME   journal, alarms, consumption or recipes; may be repeated
-                  or given as a list (journal,alarms); default: all four
-  --csv DIR       write journal.csv, alarms.csv, consumption.csv and
-                  recipes.csv into DIR (made if missing)
-  --pdf FILE      write a printable A4 report with two charts to FILE
+  --report NAME   summary, batches, alarms, consumption, recipes or journal;
+                  may be repeated or given as a list (journal,alarms);
+                  default: all six
+  --csv DIR       write batches.csv, alarms.csv, consumption.csv,
+                  recipes.csv and journal.csv into DIR (made if missing)
+  --pdf FILE      write a printable A4 report with charts to FILE
+  --xlsx FILE     write a workbook with a sheet a report to FILE
   --help          print this text and exit
   --version       print the version and exit
   --              end of the options
@@ -64,6 +68,7 @@ struct Options {
     QStringList recordings;
     QString csvFolder;
     QString pdfFile;
+    QString xlsxFile;
 };
 
 [[noreturn]] void badUsage(const QString &what)
@@ -86,8 +91,8 @@ void addReports(Options &options, const QString &list)
         const auto found = std::find_if(AllReports.begin(), AllReports.end(),
             [&word](Report r) { return reportWord(r) == word.trimmed(); });
         if (found == AllReports.end())
-            badUsage(
-                u"--report: no report "_s + word + u" (journal, alarms, consumption or recipes)"_s);
+            badUsage(u"--report: no report "_s + word
+                + u" (summary, batches, alarms, consumption, recipes or journal)"_s);
         if (!options.scope.wants(*found))
             options.scope.reports.push_back(*found);
     }
@@ -115,7 +120,8 @@ Options parseOptions(const QStringList &arguments)
             std::printf("rbu-report %s\n", rbu::version);
             std::exit(EXIT_SUCCESS);
         }
-        const QStringList valued{u"--from"_s, u"--to"_s, u"--report"_s, u"--csv"_s, u"--pdf"_s};
+        const QStringList valued{
+            u"--from"_s, u"--to"_s, u"--report"_s, u"--csv"_s, u"--pdf"_s, u"--xlsx"_s};
         if (!valued.contains(a))
             badUsage(u"unknown option: "_s + a);
         if (i + 1 >= arguments.size())
@@ -129,6 +135,8 @@ Options parseOptions(const QStringList &arguments)
             addReports(options, value);
         else if (a == u"--csv")
             options.csvFolder = value;
+        else if (a == u"--xlsx")
+            options.xlsxFile = value;
         else
             options.pdfFile = value;
     }
@@ -167,6 +175,8 @@ int run(int argc, char **argv)
     }
     if (!options.pdfFile.isEmpty())
         writers.push_back(pdfWriter(options.pdfFile, options.scope));
+    if (!options.xlsxFile.isEmpty())
+        writers.push_back(xlsxWriter(options.xlsxFile, options.scope));
     if (writers.empty())
         writers.push_back(textWriter(stdout, options.scope));
 

@@ -28,9 +28,20 @@ struct Moment {
 struct Period {
     std::optional<qint64> fromMs;
     std::optional<qint64> toMs;
-    bool contains(qint64 utcMs) const
+    bool contains(const Moment &moment) const
     {
-        return (!fromMs || utcMs >= *fromMs) && (!toMs || utcMs < *toMs);
+        return !beforeStart(moment) && !atOrAfterEnd(moment);
+    }
+    bool beforeStart(const Moment &moment) const { return fromMs && moment.utcMs < *fromMs; }
+    bool atOrAfterEnd(const Moment &moment) const { return toMs && moment.utcMs >= *toMs; }
+    // A bound as a moment of a recording whose clock is that far from UTC.
+    std::optional<Moment> startAt(int offsetSeconds) const
+    {
+        return fromMs ? std::optional<Moment>(Moment{*fromMs, offsetSeconds}) : std::nullopt;
+    }
+    std::optional<Moment> endAt(int offsetSeconds) const
+    {
+        return toMs ? std::optional<Moment>(Moment{*toMs, offsetSeconds}) : std::nullopt;
     }
 };
 

@@ -16,4 +16,10 @@ QString dispenserLabel(std::size_t slot)
 
 QString loadedRecipe() { return u"П Р О Б А  1"_s; }
 
+const std::array<double, DispenserCount> &loadedRecipeLoad()
+{
+    static constexpr std::array<double, DispenserCount> load{110, 160, 2600};
+    return load;
+}
+
 } // namespace rbu::report

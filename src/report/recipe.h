@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstddef>
 
 namespace rbu::report
@@ -18,5 +19,8 @@ QString dispenserLabel(std::size_t slot);
 // The recipe the window shows as loaded. The console has one, and its line
 // in the window never changes.
 QString loadedRecipe();
+// Its load: the full dose of each dispenser, as the automatic cycle weighs
+// it. A batch is two loads; its target is its loads at these doses.
+const std::array<double, DispenserCount> &loadedRecipeLoad();
 
 } // namespace rbu::report

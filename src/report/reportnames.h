@@ -9,12 +9,17 @@
 namespace rbu::report
 {
 
-// The four reports of the window's "Отчеты" memo, in its order.
-enum class Report { Journal, Alarms, Consumption, Recipes };
-inline constexpr std::array<Report, 4> AllReports{
-    Report::Journal, Report::Alarms, Report::Consumption, Report::Recipes};
+// The reports in the order a document gives them: the summary a supervisor
+// signs first, then the batch tickets, the four reports of the window's
+// "Отчеты" memo with the journal last, as it grows with the shift.
+enum class Report { Summary, Batches, Alarms, Consumption, Recipes, Journal };
+inline constexpr std::array<Report, 6> AllReports{Report::Summary, Report::Batches, Report::Alarms,
+    Report::Consumption, Report::Recipes, Report::Journal};
+// The heading on paper and in files: the memo's reports keep their numbers.
 QString heading(Report report);
-// journal, alarms, consumption, recipes: the option's words and the CSV names.
+// summary, batches, journal, ...: the option's words and the CSV names.
 QString reportWord(Report report);
+// The workbook's sheet name: short, as a sheet's tab holds it.
+QString sheetName(Report report);
 
 } // namespace rbu::report

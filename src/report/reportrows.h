@@ -12,13 +12,19 @@ namespace rbu::report
 std::vector<Column> journalColumns();
 Row journalRow(const JournalEntry &entry);
 
-// The head of the document: the period, the recordings and what could not
-// be read of them.
-Section headSection(const ReportScope &scope, const ReplayResult &replay);
-
 // A report as rows; the journal's rows come from `journalRows`, which the
 // writer kept as the replay went.
 Section reportSection(Report report, const Figures &figures, const ReportScope &scope,
-    const std::function<void(const RowVisitor &)> &journalRows);
+    const ReplayResult &replay, const std::function<void(const RowVisitor &)> &journalRows);
+
+// What could not be read of the recordings, and why: under the document's
+// title, whichever reports it holds.
+Table recordingNotes(const ReplayResult &replay);
+
+// What a page's running header says: the console, the period with its zone,
+// the recordings.
+QString runningHeader(const ReportScope &scope, const ReplayResult &replay);
+// The document's title.
+QString documentTitle();
 
 } // namespace rbu::report

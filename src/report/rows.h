@@ -19,7 +19,16 @@
 namespace rbu::report
 {
 
-enum class CellKind : std::uint8_t { Empty, Text, Integer, Kilograms, Moment, Duration };
+enum class CellKind : std::uint8_t {
+    Empty,
+    Text,
+    Integer,
+    Kilograms,
+    Percent,
+    Flag,
+    Moment,
+    Duration,
+};
 
 class Cell
 {
@@ -29,6 +38,8 @@ public:
     static Cell text(QString text) { return {CellKind::Text, std::move(text)}; }
     static Cell integer(qint64 n) { return {CellKind::Integer, static_cast<double>(n)}; }
     static Cell kilograms(double kg) { return {CellKind::Kilograms, kg}; }
+    static Cell percent(double percent) { return {CellKind::Percent, percent}; }
+    static Cell flag(bool set) { return {CellKind::Flag, set ? 1.0 : 0.0}; }
     // `marked`: dated by the recording's start, before the console's first tick.
     static Cell moment(const Moment &m, bool marked = false) { return {m, marked}; }
     static Cell duration(qint64 seconds)
@@ -42,6 +53,7 @@ public:
     qint64 integer() const { return static_cast<qint64>(value); }
     const Moment &moment() const { return when; }
     bool marked() const { return mark; }
+    bool set() const { return value != 0; }
 
 private:
     Cell(CellKind kind, QString text) : what(kind), words(std::move(text)) { }
@@ -91,10 +103,17 @@ struct Note {
     QString text;
 };
 
-using Part = std::variant<Table, Totals, Note>;
+// Where the people who answer for the period sign it, each on a line with
+// their name, signature and the date: paper and the workbook only.
+struct Signatures {
+    std::vector<QString> roles; // "Смену сдал", ...
+    std::vector<QString> fields; // under each line: "фамилия, инициалы", ...
+};
+
+using Part = std::variant<Table, Totals, Note, Signatures>;
 
 struct Section {
-    std::optional<Report> report; // none: the document's head
+    Report report;
     QString heading;
     std::vector<Part> parts;
     // The first table: what a program reads of the report.

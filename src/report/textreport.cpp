@@ -1,5 +1,5 @@
-// The reports as plain text: the head with the period and the recordings,
-// then each report under its heading, its tables in aligned columns.
+// The reports as plain text: the title, then each report under its heading,
+// its tables in aligned columns, numbers to the right.
 #include "celltext.h"
 #include "journalspool.h"
 #include "reportrows.h"
@@ -20,18 +20,19 @@ namespace
 {
 
 // A table's columns padded to their widest cell and two blanks apart; the
-// last column is not padded. The widths are taken from the first rows: a
-// journal of a million lines is written as it is read.
+// last column is not padded unless it holds numbers. The widths are taken
+// from the first rows: a journal of a million lines is written as it is read.
 class AlignedRows
 {
 public:
-    explicit AlignedRows(std::function<void(const QString &)> writeOut) : out(std::move(writeOut))
+    AlignedRows(std::function<void(const QString &)> writeOut, std::vector<bool> rightAligned)
+        : out(std::move(writeOut)), right(std::move(rightAligned))
     {
     }
 
     void add(QStringList cells)
     {
-        if (widths.empty() || held.size() < RowsMeasured) {
+        if (held.size() < RowsMeasured) {
             measure(cells);
             held.push_back(std::move(cells));
             return;
@@ -63,17 +64,27 @@ private:
     QString line(const QStringList &cells) const
     {
         QString text;
-        for (qsizetype i = 0; i < cells.size(); ++i)
-            text += i + 1 < cells.size()
-                ? cells[i].leftJustified(widths[static_cast<std::size_t>(i)]) + u"  "_s
-                : cells[i];
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            const qsizetype width = widths[at];
+            if (at < right.size() && right[at])
+                text += cells[i].rightJustified(width);
+            else
+                text += i + 1 < cells.size() ? cells[i].leftJustified(width) : cells[i];
+            if (i + 1 < cells.size())
+                text += u"  "_s;
+        }
         return text + u'\n';
     }
 
     std::function<void(const QString &)> out;
+    std::vector<bool> right;
     std::vector<qsizetype> widths;
     std::vector<QStringList> held;
 };
+
+// The blanks a signer writes on.
+QString blank(qsizetype width) { return QString(width, u'_'); }
 
 class TextReport final : public ReportWriter
 {
@@ -90,10 +101,11 @@ public:
 
     void finish(const Figures &figures, const ReplayResult &replay) override
     {
-        writeSection(headSection(scope, replay));
+        write(documentTitle() + u'\n');
+        writePart(recordingNotes(replay));
         for (const Report report : scope.reports)
-            writeSection(reportSection(
-                report, figures, scope, [this](const RowVisitor &v) { spool.forEachRow(v); }));
+            writeSection(reportSection(report, figures, scope, replay,
+                [this](const RowVisitor &v) { spool.forEachRow(v); }));
         flushPending();
         if (std::fflush(out) != 0 && error == 0)
             error = errno;
@@ -110,35 +122,57 @@ public:
 private:
     void writeSection(const Section &section)
     {
-        write((section.report ? u"\n"_s : QString()) + section.heading + u'\n');
+        write(u'\n' + section.heading + u'\n');
         for (const Part &part : section.parts)
             std::visit([this](const auto &p) { writePart(p); }, part);
     }
 
     void writePart(const Totals &totals)
     {
+        AlignedRows rows([this](const QString &text) { write(text); }, {});
         for (const Total &t : totals)
-            write(t.label + u": "_s + paperText(t.value) + u'\n');
+            rows.add({t.label + u':', paperText(t.value)});
+        rows.finish();
     }
 
     void writePart(const Note &note) { write(note.text + u'\n'); }
+
+    void writePart(const Signatures &signatures)
+    {
+        constexpr qsizetype Name = 28;
+        constexpr qsizetype Signature = 16;
+        const QString date = u"«____» ______________ 20____ г."_s;
+        qsizetype roleWidth = 0;
+        for (const QString &role : signatures.roles)
+            roleWidth = std::max(roleWidth, role.size());
+        QStringList under;
+        for (const QString &field : signatures.fields)
+            under << u'(' + field + u')';
+        for (const QString &role : signatures.roles) {
+            write(u'\n' + role.leftJustified(roleWidth) + u"  "_s + blank(Name) + u"  "_s
+                + blank(Signature) + u"  "_s + date + u'\n');
+            write(QString(roleWidth + 2, u' ') + under.value(0).leftJustified(Name + 2)
+                + under.value(1).leftJustified(Signature + 2) + under.value(2) + u'\n');
+        }
+    }
 
     void writePart(const Table &table)
     {
         std::optional<AlignedRows> rows;
         walkOnPaper(table,
-            {[this, &rows](PaperWalk::Line, const QString &text) {
+            {[this, &rows](PaperWalk::Line kind, const QString &text) {
                  if (rows)
                      rows->finish();
-                 write(text + u'\n');
+                 write(text + (kind == PaperWalk::Line::Caption ? u":\n"_s : u"\n"_s));
              },
-                [this, &rows](const QStringList &header) {
+                [this, &rows](const QStringList &header, const std::vector<bool> &right) {
                     if (rows)
                         rows->finish();
-                    rows.emplace([this](const QString &text) { write(text); });
+                    rows.emplace([this](const QString &text) { write(text); }, right);
                     rows->add(header);
                 },
-                [&rows](const QStringList &cells) { rows->add(cells); }});
+                [&rows](
+                    const QStringList &cells, const std::vector<bool> &) { rows->add(cells); }});
         if (rows)
             rows->finish();
     }

@@ -36,6 +36,8 @@ public:
 };
 
 std::unique_ptr<ReportWriter> textWriter(std::FILE *out, const ReportScope &scope);
+// One workbook: a sheet a report.
+std::unique_ptr<ReportWriter> xlsxWriter(const QString &file, const ReportScope &scope);
 // Makes the folder if missing; an error text if a file cannot be created.
 std::variant<std::unique_ptr<ReportWriter>, QString> csvWriter(
     const QString &folder, const ReportScope &scope);

@@ -5,6 +5,7 @@
 // recordings that overlap, a recording cut short. Then the program itself:
 // the CSV files read back, the PDF read back with pdftotext, and bad files.
 #include "celltext.h"
+#include "chartdata.h"
 #include "recording.h"
 #include "replay.h"
 #include "shiftrecording.h"
@@ -200,9 +201,134 @@ private slots:
         }
         QCOMPARE(total.loads, loads);
         QCOMPARE(total.batches, batches);
-        const PlantFigures &recipe = outcome->figures.recipes.at(loadedRecipe());
+        const PlantFigures &recipe = outcome->figures.recipes.at(loadedRecipe()).plant;
         QCOMPARE(recipe.batches, batches);
         QCOMPARE(recipe.dispensers.at(0).kg, kg.at(0));
+    }
+
+    // Each batch's composition, followed through the discharge steps and the
+    // loads since the mixer's gate last closed; the per-batch figures over
+    // the batches that left the mixer in the period only, the rest apart.
+    void batchTickets_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("tickets"); // began, shipped, loads, kg of each, split
+        QTest::addColumn<qint64>("finished");
+        QTest::addColumn<QList<double>>("perBatch"); // empty: no batch finished
+        QTest::addColumn<qint64>("loadsApart");
+        const QString first = u"08:00:27 08:01:26 2 220 320 5200"_s;
+        QTest::newRow("automatic first batch")
+            << FirstBatch << QString() << QString() << QStringList{first + u" whole"_s} << qint64{1}
+            << QList<double>{220, 320, 5200} << qint64{0};
+        // The first load was discharged before the period: the ticket shows
+        // the whole batch, marked, and it counts as finished.
+        QTest::newRow("batch split by the period's start")
+            << FirstBatch << u"2026-12-15T08:00:50"_s << QString()
+            << QStringList{first + u" began before"_s} << qint64{1} << QList<double>{220, 320, 5200}
+            << qint64{0};
+        // Both loads in the period, the gate closed at its end: listed,
+        // marked, and no finished batch of the period.
+        QTest::newRow("batch shipped after the period's end")
+            << FirstBatch << QString() << u"2026-12-15T08:01:26"_s
+            << QStringList{first + u" shipped after"_s} << qint64{0} << QList<double>{}
+            << qint64{2};
+        // A batch, then a manual load left in the mixer: a batch is still
+        // 220, 320 and 5200 kg, the load apart.
+        QTest::newRow("a load left in the mixer")
+            << FirstBatch
+                + "click StopPanel\ntick 2\nclick CementStartPanel\nclick WaterStartPanel\n"
+                  "click InertStartPanel\ntick 26\nclick CementBoltInPanel\n"
+                  "click WaterBoltInPanel\nclick WeightTrnsprtStartPanel\ntick 14\n"
+            << QString() << QString() << QStringList{first + u" whole"_s} << qint64{1}
+            << QList<double>{220, 320, 5200} << qint64{1};
+    }
+
+    void batchTickets()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, tickets);
+        QFETCH(qint64, finished);
+        QFETCH(QList<double>, perBatch);
+        QFETCH(qint64, loadsApart);
+        QTemporaryDir dir;
+        Period period;
+        if (!from.isEmpty())
+            period.fromMs = local(from);
+        if (!to.isEmpty())
+            period.toMs = local(to);
+        const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
+        QStringList got;
+        outcome->figures.batches.forEach([&got](const BatchTicket &b) {
+            static const std::map<BatchTicket::Split, QString> splits{
+                {BatchTicket::Split::None, u"whole"_s},
+                {BatchTicket::Split::BeganBefore, u"began before"_s},
+                {BatchTicket::Split::ShippedAfter, u"shipped after"_s}};
+            QStringList fields{
+                b.began.text().sliced(9), b.shipped.text().sliced(9), QString::number(b.loads)};
+            for (const double kg : b.kg)
+                fields << QString::number(kg);
+            got << fields.join(u' ') + u' ' + splits.at(b.split);
+            // The recipe's load is what the automatic cycle weighs.
+            for (std::size_t i = 0; i < rbu::DispenserCount; ++i)
+                QCOMPARE(b.kg.at(i), loadedRecipeLoad().at(i) * static_cast<double>(b.loads));
+        });
+        QCOMPARE(got, tickets);
+        const RecipeFigures &recipe = outcome->figures.recipes.at(loadedRecipe());
+        QCOMPARE(recipe.plant.batches, finished);
+        for (qsizetype i = 0; i < perBatch.size(); ++i)
+            QCOMPARE(recipe.finished.kg.at(static_cast<std::size_t>(i))
+                    / static_cast<double>(recipe.plant.batches),
+                perBatch.at(i));
+        QCOMPARE(recipe.plant.loads - recipe.finished.loadsInPeriod, loadsApart);
+    }
+
+    // The charts' bars are of a round width, a whole number of the bins the
+    // figures were kept in, and a few dozen at the most.
+    void barWidth_data()
+    {
+        QTest::addColumn<qint64>("binMinutes");
+        QTest::addColumn<qint64>("spanMinutes");
+        QTest::addColumn<qint64>("barMinutes");
+        QTest::newRow("twelve minutes") << qint64{1} << qint64{12} << qint64{1};
+        QTest::newRow("an eight-hour shift") << qint64{1} << qint64{480} << qint64{15};
+        QTest::newRow("a shift kept in ten-minute bins") << qint64{10} << qint64{480} << qint64{30};
+        QTest::newRow("a month") << qint64{30} << qint64{30 * 1440} << qint64{1440};
+        QTest::newRow("a year") << qint64{1440} << qint64{365 * 1440} << qint64{10080};
+    }
+
+    void barWidth()
+    {
+        QFETCH(qint64, binMinutes);
+        QFETCH(qint64, spanMinutes);
+        QFETCH(qint64, barMinutes);
+        constexpr qint64 Minute = 60'000;
+        QCOMPARE(barWidthMs(binMinutes * Minute, spanMinutes * Minute, 36), barMinutes * Minute);
+    }
+
+    void roundScale_data()
+    {
+        QTest::addColumn<double>("most");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("step");
+        QTest::newRow("nothing") << 0.0 << 1.0 << 1.0;
+        QTest::newRow("a dose of aggregates") << 2600.0 << 3000.0 << 1000.0;
+        QTest::newRow("a few batches") << 3.0 << 3.0 << 1.0;
+        QTest::newRow("a minute in alarm") << 1.17 << 1.5 << 0.5;
+        QTest::newRow("cement of a quarter hour") << 2420.0 << 3000.0 << 1000.0;
+    }
+
+    void roundScale()
+    {
+        QFETCH(double, most);
+        QFETCH(double, top);
+        QFETCH(double, step);
+        const Scale scale = rbu::report::roundScale(most, 4);
+        QCOMPARE(scale.top, top);
+        QCOMPARE(scale.step, step);
     }
 
     // Bunker 1 gives three doses and runs out on the seventh tick of the

@@ -32,10 +32,11 @@ struct Run {
     QString err;
 };
 
-Run run(const QString &program, const QStringList &arguments)
+Run run(const QString &program, const QStringList &arguments,
+    const QProcessEnvironment &env = environment())
 {
     QProcess p;
-    p.setProcessEnvironment(environment());
+    p.setProcessEnvironment(env);
     p.start(program, arguments);
     if (!p.waitForFinished(120'000))
         qFatal("%s did not finish", qPrintable(program));
@@ -62,6 +63,20 @@ QString readText(const QString &path)
 
 const QString Report = QFile::decodeName(RBU_REPORT);
 
+// Each page's text as pdftotext reads it, its blanks folded.
+QStringList pdfPages(const QString &pdf)
+{
+    const QString info = run(u"pdfinfo"_s, {pdf}).out;
+    static const QRegularExpression pagesLine(u"Pages:\\s+(\\d+)"_s);
+    const int count = pagesLine.match(info).captured(1).toInt();
+    QStringList pages;
+    for (int i = 1; i <= count; ++i)
+        pages << run(u"pdftotext"_s,
+            {u"-layout"_s, u"-f"_s, QString::number(i), u"-l"_s, QString::number(i), pdf, u"-"_s})
+                     .out.simplified();
+    return pages;
+}
+
 } // namespace
 
 class TestReportProgram : public QObject
@@ -79,10 +94,17 @@ private slots:
                "2,ВОДА/ДОБАВКИ,2,320\r\n3,ИНЕРТНЫЕ компоненты,2,5200\r\n"_s;
         QTest::newRow("recipes")
             << u"recipes.csv"_s
-            << u"recipe,batches,loads,channel,component,doses,kg,kg_per_batch\r\n"
-               "П Р О Б А  1,1,2,1,ЦЕМЕНТ,2,220,220\r\n"
-               "П Р О Б А  1,1,2,2,ВОДА/ДОБАВКИ,2,320,320\r\n"
-               "П Р О Б А  1,1,2,3,ИНЕРТНЫЕ компоненты,2,5200,5200\r\n"_s;
+            << u"recipe,batches,loads_in_batches,loads_apart,channel,component,doses,kg,"
+               "kg_per_batch,target_kg_per_batch,kg_apart\r\n"
+               "П Р О Б А  1,1,2,0,1,ЦЕМЕНТ,2,220,220,220,0\r\n"
+               "П Р О Б А  1,1,2,0,2,ВОДА/ДОБАВКИ,2,320,320,320,0\r\n"
+               "П Р О Б А  1,1,2,0,3,ИНЕРТНЫЕ компоненты,2,5200,5200,5200,0\r\n"_s;
+        QTest::newRow("batches")
+            << u"batches.csv"_s
+            << u"recipe,number,began,shipped,loads,cement_kg,water_kg,inert_kg,total_kg,"
+               "target_kg,deviation_kg,deviation_percent,split\r\n"
+               "П Р О Б А  1,1,2026-12-15T08:00:27+03:00,2026-12-15T08:01:26+03:00,2,220,320,"
+               "5200,5740,5740,0,0,\r\n"_s;
         QTest::newRow("alarms") << u"alarms.csv"_s
                                 << u"alarm,bunker,began,ended,seconds,open\r\n"_s;
     }
@@ -109,7 +131,7 @@ private slots:
         const QStringList once{u"--report"_s, u"consumption"_s, recording};
         const Run single = run(Report, once);
         QCOMPARE(single.status, 0);
-        QVERIFY(single.out.contains(u"Выпущено замесов: 1"_s));
+        QVERIFY(single.out.simplified().contains(u"Выпущено замесов: 1"_s));
         const Run twice
             = run(Report, once + QStringList{recording, dir.path(), dir.filePath(u"link.rbu"_s)});
         QCOMPARE(twice.status, 0);
@@ -133,8 +155,12 @@ private slots:
         QVERIFY(!QFile::exists(dir.filePath(u"alarms.csv"_s)));
     }
 
-    // pdftotext finds the four headings, the recipe and the totals; pdftoppm
-    // draws the first page.
+    // A document that can be placed: pdftotext finds the summary and the
+    // place to sign on page 1, the batch tickets from a page of their own,
+    // the headings spelt right, the journal last; every page carries the
+    // running header and "Стр. N из M", and the journal's header row stands
+    // on every page it runs onto. pdftoppm draws page 1. Standard error stays
+    // empty, run as from cron, without a runtime directory.
     void pdfReadBack()
     {
         QTemporaryDir dir;
@@ -143,18 +169,47 @@ private slots:
                 + "click StartingPanel\ntick 119\ntick 11\nclick CmntBunk2LavelPanel\n"
                   "click CementStartPanel\ntick 60\n");
         const QString pdf = dir.filePath(u"report.pdf"_s);
-        const Run r = run(Report, {u"--pdf"_s, pdf, recording});
+        QProcessEnvironment cron = environment();
+        cron.remove(u"XDG_RUNTIME_DIR"_s);
+        const Run r = run(Report, {u"--pdf"_s, pdf, recording}, cron);
         QCOMPARE(r.status, 0);
-        const Run text = run(u"pdftotext"_s, {pdf, u"-"_s});
-        QCOMPARE(text.status, 0);
-        for (const QString &expected : {u"1. Оперативный журнал"_s, u"2. Журнал аварий"_s,
-                 u"3. Список и количество асходованных компонетов"_s,
-                 u"4. Список и количество компонентов по рецептам"_s, u"НЕТ ЦЕМЕНТА"_s,
-                 u"15.12.26 08:01:59"_s, u"0:00:11"_s, u"Загружено 110кГ ЦЕМЕНТА"_s,
-                 u"ИНЕРТНЫЕ компоненты"_s, u"Загрузок смесителя: 4"_s, u"Выпущено замесов: 2"_s,
-                 u"11200"_s, u"520"_s})
-            QVERIFY2(text.out.contains(expected), qPrintable(expected));
-        QVERIFY(text.out.simplified().contains(u"П Р О Б А 1"_s));
+        QCOMPARE(r.err, QString());
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY(pages.size() > 3);
+        const QString total = QString::number(pages.size());
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QVERIFY2(
+                pages[i].contains(u"Стр. %1 из %2"_s.arg(i + 1).arg(total)), qPrintable(pages[i]));
+            QVERIFY(pages[i].contains(u"Пульт РБУ · все записи (UTC+03:00) · batch.rbu"_s));
+        }
+        for (const QString &expected : {u"Сводка"_s, u"Смену сдал"_s, u"Смену принял"_s,
+                 u"Начальник смены"_s, u"Выпущено замесов: 2"_s, u"Аварий: 1"_s,
+                 u"Простой в авариях: 0:00:11"_s, u"ИНЕРТНЫЕ компоненты 4 11200"_s})
+            QVERIFY2(pages.first().contains(expected), qPrintable(expected));
+        const auto pageOf = [&pages](const QString &text) {
+            for (qsizetype i = 0; i < pages.size(); ++i)
+                if (pages[i].contains(text))
+                    return i;
+            return qsizetype{-1};
+        };
+        const qsizetype tickets = pageOf(u"Замесы Рецепт: П Р О Б А 1"_s);
+        QVERIFY(tickets > 0);
+        QVERIFY(pages[tickets].startsWith(u"Пульт РБУ"_s));
+        QVERIFY(pages[tickets].contains(
+            u"1 15.12.26 08:00:27 15.12.26 08:01:26 2 220 320 5200 5740 5740 0 0,0"_s));
+        qsizetype previous = tickets;
+        for (const QString &heading :
+            {u"2. Журнал аварий"_s, u"3. Список и количество израсходованных компонентов"_s,
+                u"4. Список и количество компонентов по рецептам"_s, u"1. Оперативный журнал"_s}) {
+            const qsizetype at = pageOf(heading);
+            QVERIFY2(at >= previous, qPrintable(heading));
+            previous = at;
+        }
+        QVERIFY(pages[pageOf(u"2. Журнал аварий"_s)].contains(
+            u"Нет цемента 1 15.12.26 08:01:59 15.12.26 08:02:10 0:00:11"_s));
+        QVERIFY(previous + 1 < pages.size());
+        for (qsizetype i = previous; i < pages.size(); ++i)
+            QVERIFY2(pages[i].contains(u"Время Сообщение"_s), qPrintable(pages[i]));
         const QString picture = dir.filePath(u"page"_s);
         QCOMPARE(run(u"pdftoppm"_s,
                      {u"-png"_s, u"-r"_s, u"50"_s, u"-f"_s, u"1"_s, u"-l"_s, u"1"_s,
@@ -193,7 +248,7 @@ private slots:
         const Run r = run(Report, {u"--report"_s, u"consumption"_s, broken, good});
         QCOMPARE(r.status, 1);
         QCOMPARE(r.err, u"rbu-report: "_s + broken + u": "_s + message + u'\n');
-        QVERIFY(r.out.contains(u"3      ИНЕРТНЫЕ компоненты  2    5200"_s));
+        QVERIFY(r.out.simplified().contains(u"3 ИНЕРТНЫЕ компоненты 2 5200"_s));
         const QStringList lines = r.out.split(u'\n');
         const qsizetype notes = lines.indexOf(u"Замечания:"_s);
         QVERIFY(notes > 0);
