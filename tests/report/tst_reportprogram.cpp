@@ -3,6 +3,9 @@
 // (pdftoppm), files that are no recordings, and a ten-minute session recorded
 // at the window, whose journal file the report must give back line for line
 // and whose doses must add up to the report's consumption.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -225,6 +228,70 @@ private slots:
             page.save(QString::fromLocal8Bit(keep));
     }
 
+    // The workbook read back by a real reader (openpyxl): a sheet a report
+    // in the document's order, numbers as numbers, moments as dates in the
+    // window's form, lengths as times, the header row frozen, columns sized.
+    void xlsxReadBack()
+    {
+        QTemporaryDir dir;
+        const QString recording = writeFile(dir, u"batch.rbu"_s,
+            Start
+                + "click StartingPanel\ntick 119\ntick 11\nclick CmntBunk2LavelPanel\n"
+                  "click CementStartPanel\ntick 60\n");
+        const QString book = dir.filePath(u"shift.xlsx"_s);
+        const Run r = run(Report, {u"--xlsx"_s, book, recording});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.out, QString());
+        const QString reader = uR"(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+def row(sheet, n):
+    return [[c.data_type, c.number_format, str(c.value)] for c in book[sheet][n]]
+print(json.dumps({
+    "sheets": book.sheetnames,
+    "frozen": {s.title: s.freeze_panes for s in book.worksheets},
+    "width": book["Замесы"].column_dimensions["C"].width,
+    "ticket": row("Замесы", 4),
+    "alarm": row("Аварии", 4),
+    "journal": row("Журнал", 4),
+}, ensure_ascii=False))
+)"_s;
+        const Run python = run(u"/usr/bin/python3"_s, {u"-c"_s, reader, book});
+        QCOMPARE(python.err, QString());
+        const QJsonObject got = QJsonDocument::fromJson(python.out.toUtf8()).object();
+        QCOMPARE(got[u"sheets"_s].toVariant().toStringList(),
+            (QStringList{u"Сводка"_s, u"Замесы"_s, u"Аварии"_s, u"Расход"_s, u"По рецептам"_s,
+                u"Журнал"_s}));
+        const QJsonObject frozen = got[u"frozen"_s].toObject();
+        QCOMPARE(frozen[u"Замесы"_s].toString(), u"A4"_s);
+        QCOMPARE(frozen[u"Журнал"_s].toString(), u"A4"_s);
+        QVERIFY(frozen[u"Сводка"_s].isNull());
+        QVERIFY(got[u"width"_s].toDouble() > 15);
+        const auto cells = [&got](const QString &name) {
+            QStringList out;
+            for (const QJsonValue &cell : got[name].toArray()) {
+                const QJsonArray c = cell.toArray();
+                out << c[0].toString() + u' ' + c[1].toString() + u' ' + c[2].toString();
+            }
+            return out;
+        };
+        // The first batch's ticket, the recipe leading its row.
+        QCOMPARE(cells(u"ticket"_s).mid(0, 7),
+            (QStringList{u"s General П Р О Б А  1"_s, u"n 0 1"_s,
+                u"d dd.mm.yy hh:mm:ss 2026-12-15 08:00:27"_s,
+                u"d dd.mm.yy hh:mm:ss 2026-12-15 08:01:26"_s, u"n 0 2"_s, u"n 0 220"_s,
+                u"n 0 320"_s}));
+        QCOMPARE(cells(u"alarm"_s),
+            (QStringList{u"s General Нет цемента"_s, u"n 0 1"_s,
+                u"d dd.mm.yy hh:mm:ss 2026-12-15 08:01:59"_s,
+                u"d dd.mm.yy hh:mm:ss 2026-12-15 08:02:10"_s, u"d [h]:mm:ss 0:00:11"_s,
+                u"b General False"_s}));
+        QCOMPARE(cells(u"journal"_s),
+            (QStringList{u"d dd.mm.yy hh:mm:ss 2026-12-15 08:00:00"_s,
+                u"s General Нажата кнопка ОБЩИЙ ПУСК."_s, u"b General True"_s}));
+    }
+
     // A file that is no recording is named; the others are still reported,
     // and the status says something was left out.
     void badFiles_data()
@@ -348,6 +415,36 @@ private slots:
         QCOMPARE(reported(u"ЦЕМЕНТ"_s), sums.at(u"ЦЕМЕНТА"_s));
         QCOMPARE(reported(u"ВОДА/ДОБАВКИ"_s), sums.at(u"ВОДЫ"_s));
         QCOMPARE(reported(u"ИНЕРТНЫЕ компоненты"_s), sums.at(u"ИНЕРТНЫХ"_s));
+
+        // The batch tickets against the journal: each left the mixer when
+        // the journal closed its gate, and the tickets' kilograms with those
+        // that went into no batch are what the journal loaded.
+        const QString csv = dir.filePath(u"csv"_s);
+        QCOMPARE(run(Report, {u"--csv"_s, csv, recording}).status, 0);
+        const auto table = [&csv](const QString &name) {
+            QStringList rows = readText(QDir(csv).filePath(name)).split(u"\r\n"_s);
+            rows.removeLast();
+            std::vector<QStringList> fields;
+            for (const QString &row : rows)
+                fields.push_back(row.split(u','));
+            return fields;
+        };
+        const auto tickets = table(u"batches.csv"_s);
+        QVERIFY(tickets.size() > 2);
+        std::array<double, 3> ticketKg{};
+        for (std::size_t i = 1; i < tickets.size(); ++i) {
+            const QString shipped = tickets[i].at(3).sliced(11, 8);
+            QVERIFY2(
+                journal.contains(shipped + u": Закр.задвижка СМЕСИТЕЛЯ"_s), qPrintable(shipped));
+            for (std::size_t c = 0; c < ticketKg.size(); ++c)
+                ticketKg.at(c) += tickets[i].at(static_cast<qsizetype>(5 + c)).toDouble();
+        }
+        const auto recipes = table(u"recipes.csv"_s);
+        QCOMPARE(recipes.size(), std::size_t{4});
+        const std::array<QString, 3> loadedAs{u"ЦЕМЕНТА"_s, u"ВОДЫ"_s, u"ИНЕРТНЫХ"_s};
+        for (std::size_t c = 0; c < ticketKg.size(); ++c)
+            QCOMPARE(ticketKg.at(c) + recipes.at(c + 1).last().toDouble(),
+                double(sums.at(loadedAs.at(c))));
 #endif
     }
 };
