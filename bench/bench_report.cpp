@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -97,15 +98,18 @@ double peakMiB(pid_t pid)
     return 0;
 }
 
-// rbu-report on one file, its text thrown away: its CPU time from wait4, its
-// peak memory read while it runs.
-ChildRun report(const QByteArray &file)
+// rbu-report on one file, its text thrown away (or the options' files
+// written): its CPU time from wait4, its peak memory read while it runs.
+ChildRun report(const QByteArray &file, QByteArrayList options = {})
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    std::array<char *, 3> argv{
-        const_cast<char *>(RBU_REPORT), const_cast<char *>(file.constData()), nullptr};
+    options << file;
+    std::vector<char *> argv{const_cast<char *>(RBU_REPORT)};
+    for (QByteArray &argument : options)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, RBU_REPORT, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -130,7 +134,8 @@ ChildRun report(const QByteArray &file)
         seconds(usage.ru_utime) + seconds(usage.ru_stime), peak};
 }
 
-void BM_ReportThroughRbuReport(benchmark::State &state)
+// Days of recording as text, or (`asPdf`) as the printable document.
+void reportDays(benchmark::State &state, bool asPdf)
 {
     const auto days = static_cast<int>(state.range(0));
     const int ticks = days * rbu::test::TicksPerDay;
@@ -143,9 +148,12 @@ void BM_ReportThroughRbuReport(benchmark::State &state)
             return;
         }
     }
+    const QByteArrayList options = asPdf
+        ? QByteArrayList{"--pdf", QFile::encodeName(dir.filePath(u"report.pdf"_s))}
+        : QByteArrayList{};
     ChildRun last;
     for (auto _ : state) {
-        last = report(QFile::encodeName(path));
+        last = report(QFile::encodeName(path), options);
         if (!last.ok) {
             state.SkipWithError("rbu-report failed");
             return;
@@ -155,6 +163,19 @@ void BM_ReportThroughRbuReport(benchmark::State &state)
     state.counters["ticks"] = ticks;
     state.counters["peak MiB"] = last.peakMiB;
 }
+
+void BM_ReportThroughRbuReport(benchmark::State &state) { reportDays(state, false); }
+
+// The PDF of a week: every journal line of it on paper, laid out twice (once
+// to count the pages).
+void BM_ReportPdfThroughRbuReport(benchmark::State &state) { reportDays(state, true); }
+
+BENCHMARK(BM_ReportPdfThroughRbuReport)
+    ->Arg(7)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
 BENCHMARK(BM_ReportThroughRbuReport)
     ->Arg(1)
     ->Arg(7)

@@ -145,7 +145,7 @@ void drawEvents(PageFlow &flow, const ChartData &c, int height)
                     * area.width());
         };
         const int middle = area.top() + area.height() / 2;
-        p.setPen(QPen(GridColor, 2));
+        p.setPen(QPen(GridColor.lighter(110), 2));
         for (const qint64 start : c.starts)
             p.drawLine(xOf(start), area.top(), xOf(start), area.bottom());
         p.setPen(QPen(Qt::black, 3));
@@ -156,7 +156,7 @@ void drawEvents(PageFlow &flow, const ChartData &c, int height)
             Qt::AlignRight | Qt::AlignVCenter, u"замесы"_s);
         p.drawText(QRect(0, middle, labelWidth - h / 2, area.height() / 2),
             Qt::AlignRight | Qt::AlignVCenter, u"аварии"_s);
-        p.setPen(QPen(BatchColor, 5));
+        p.setPen(QPen(BatchColor, 10));
         for (const qint64 at : c.batchMoments)
             if (at >= c.fromMs && at < c.toMs)
                 p.drawLine(xOf(at), area.top() + h / 2, xOf(at), middle);
@@ -183,7 +183,7 @@ void drawCharts(PageFlow &flow, const ChartData &c)
     // Up to two hours the events themselves are read at a glance; over a
     // longer period they are counted per bar.
     if (c.toMs - c.fromMs <= 2 * MsPerHourHere) {
-        drawEvents(flow, c, height / 2);
+        drawEvents(flow, c, height * 2 / 3);
         return;
     }
     drawBars(flow, c, u"Выпущено замесов "_s + bar, c.batches, BatchColor, height);

@@ -41,4 +41,33 @@ void NumberSpool::forEach(const std::function<void(std::span<const double>)> &vi
     }
 }
 
+ByteSpool::ByteSpool(const QString &kept) : what(kept)
+{
+    if (!file.open())
+        failure = u"cannot make a temporary file for the "_s + what + u": "_s + file.errorString();
+}
+
+void ByteSpool::flush()
+{
+    const auto size = static_cast<qint64>(buffer.size());
+    if (size > 0 && file.isOpen() && file.write(buffer.data(), size) != size && failure.isEmpty())
+        failure = u"the "_s + what + u"' temporary file: "_s + file.errorString();
+    written += size;
+    buffer.clear();
+}
+
+void ByteSpool::copyTo(const std::function<void(const char *, std::size_t)> &out)
+{
+    flush();
+    if (!file.isOpen() || !file.seek(0))
+        return;
+    std::vector<char> block(std::size_t{1} << 16);
+    for (;;) {
+        const qint64 got = file.read(block.data(), static_cast<qint64>(block.size()));
+        if (got <= 0)
+            break;
+        out(block.data(), static_cast<std::size_t>(got));
+    }
+}
+
 } // namespace rbu::report

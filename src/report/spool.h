@@ -31,4 +31,32 @@ private:
     QString failure;
 };
 
+// Bytes kept in a temporary file, written in large blocks: what a writer
+// sets before it knows where in its document it goes.
+class ByteSpool
+{
+public:
+    explicit ByteSpool(const QString &what);
+    // Appended to by the writer; written out once it holds `size` bytes.
+    std::vector<char> buffer;
+    void flushAt(std::size_t size)
+    {
+        if (buffer.size() >= size)
+            flush();
+    }
+    bool empty() const { return buffer.empty() && written == 0; }
+    // Every byte appended, in order, in blocks.
+    void copyTo(const std::function<void(const char *, std::size_t)> &out);
+    bool fine() const { return failure.isEmpty(); }
+    QString why() const { return failure; }
+
+private:
+    void flush();
+
+    QTemporaryFile file;
+    QString what;
+    qint64 written = 0;
+    QString failure;
+};
+
 } // namespace rbu::report

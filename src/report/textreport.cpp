@@ -1,8 +1,8 @@
 // The reports as plain text: the title, then each report under its heading,
 // its tables in aligned columns, numbers to the right.
 #include "celltext.h"
-#include "journalspool.h"
 #include "reportrows.h"
+#include "spool.h"
 #include "writers.h"
 
 #include <QStringEncoder>
@@ -93,10 +93,29 @@ public:
     {
     }
 
+    // A month's journal is a million lines: each is set in its columns as it
+    // comes (the stamp's width is fixed) and kept as UTF-8 until the journal's
+    // place in the document, its stamp made once a tick.
     void journal(const JournalEntry &entry) override
     {
-        if (scope.wants(Report::Journal))
-            spool.append(entry);
+        if (!scope.wants(Report::Journal))
+            return;
+        if (entry.when.utcMs != stampMs || !stamped) {
+            stampMs = entry.when.utcMs;
+            stamp = entry.when.characters();
+            stamped = true;
+        }
+        const auto room = static_cast<std::size_t>(toUtf8.requiredSpace(entry.message.size()));
+        std::vector<char> &buffer = journalLines.buffer;
+        const std::size_t used = buffer.size();
+        buffer.resize(used + stamp.size() + 1 + StampGap.size() + room + 1);
+        char *at = std::copy(stamp.cbegin(), stamp.cend(), buffer.data() + used);
+        *at++ = entry.beforeFirstTick ? '*' : ' ';
+        at = std::copy(StampGap.begin(), StampGap.end(), at);
+        at = toUtf8.appendToBuffer(at, entry.message);
+        *at++ = '\n';
+        buffer.resize(static_cast<std::size_t>(at - buffer.data()));
+        journalLines.flushAt(FlushAt);
     }
 
     void finish(const Figures &figures, const ReplayResult &replay) override
@@ -104,13 +123,12 @@ public:
         write(documentTitle() + u'\n');
         writePart(recordingNotes(replay));
         for (const Report report : scope.reports)
-            writeSection(reportSection(report, figures, scope, replay,
-                [this](const RowVisitor &v) { spool.forEachRow(v); }));
+            writeSection(reportSection(report, figures, scope, replay, {}));
         flushPending();
         if (std::fflush(out) != 0 && error == 0)
             error = errno;
-        if (!spool.fine() && failure.isEmpty())
-            failure = spool.why();
+        if (!journalLines.fine() && failure.isEmpty())
+            failure = journalLines.why();
     }
 
     bool fine() const override { return error == 0 && failure.isEmpty(); }
@@ -123,8 +141,32 @@ private:
     void writeSection(const Section &section)
     {
         write(u'\n' + section.heading + u'\n');
-        for (const Part &part : section.parts)
-            std::visit([this](const auto &p) { writePart(p); }, part);
+        for (const Part &part : section.parts) {
+            const auto *table = std::get_if<Table>(&part);
+            if (section.report == Report::Journal && table)
+                writeJournal(*table);
+            else
+                std::visit([this](const auto &p) { writePart(p); }, part);
+        }
+    }
+
+    // The journal's lines as they were set while the replay went, under the
+    // journal table's header row.
+    void writeJournal(const Table &table)
+    {
+        const std::vector<const Column *> columns = paperColumns(table);
+        if (journalLines.empty()) {
+            write(table.whenEmpty + u'\n');
+            return;
+        }
+        write(columns.front()->label.leftJustified(
+                  static_cast<qsizetype>(stamp.size() + 1 + StampGap.size()))
+            + columns.back()->label + u'\n');
+        flushPending();
+        journalLines.copyTo([this](const char *bytes, std::size_t size) {
+            if (std::fwrite(bytes, 1, size, out) != size && error == 0)
+                error = errno;
+        });
     }
 
     void writePart(const Totals &totals)
@@ -195,9 +237,14 @@ private:
         pending.clear();
     }
 
+    static constexpr std::string_view StampGap = "  ";
+
     std::FILE *out;
     const ReportScope &scope;
-    JournalSpool spool;
+    ByteSpool journalLines{QStringLiteral("journal")};
+    Moment::Text stamp{};
+    bool stamped = false;
+    qint64 stampMs = 0;
     QStringEncoder toUtf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     static constexpr std::size_t FlushAt = std::size_t{1} << 16;
     std::vector<char> pending;

@@ -15,12 +15,16 @@ qint64 TimeBins::widthMs() const { return WidthsMinutes.at(width) * MsPerMinute;
 TimeBins::Bin &TimeBins::at(qint64 localMs)
 {
     const qint64 start = floorDiv(localMs, widthMs()) * widthMs();
+    if (last && start == lastStart)
+        return *last;
     if (byStart.size() >= MostBins && !byStart.contains(start)
         && width + 1 < WidthsMinutes.size()) {
         widen();
         return at(localMs);
     }
-    return byStart[start];
+    lastStart = start;
+    last = &byStart[start];
+    return *last;
 }
 
 void TimeBins::widen()
@@ -34,6 +38,7 @@ void TimeBins::widen()
         into.batches += bin.batches;
     }
     byStart = std::move(wider);
+    last = nullptr;
 }
 
 } // namespace rbu::report

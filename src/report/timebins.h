@@ -39,6 +39,9 @@ private:
 
     std::size_t width = 0; // into WidthsMinutes
     std::map<qint64, Bin> byStart;
+    // The bin of the latest tick: most ticks fall into the one before.
+    qint64 lastStart = 0;
+    Bin *last = nullptr;
 };
 
 } // namespace rbu::report
