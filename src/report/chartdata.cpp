@@ -1,6 +1,7 @@
 #include "chartdata.h"
 
 #include "calendar.h"
+#include "reportrows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,16 +17,10 @@ constexpr qint64 MsPerMinute = 60'000;
 // The local-time span of the chart: the period, or what the recordings cover.
 std::optional<std::pair<qint64, qint64>> span(const ReportScope &scope, const ReplayResult &replay)
 {
-    if (replay.spans.empty())
+    const auto recorded = coveredSpan(replay);
+    if (!recorded)
         return std::nullopt;
-    Moment first = replay.spans.front().start;
-    Moment last = replay.spans.front().end;
-    for (const ReplayResult::Span &s : replay.spans) {
-        if (s.start.utcMs < first.utcMs)
-            first = s.start;
-        if (s.end.utcMs > last.utcMs)
-            last = s.end;
-    }
+    auto [first, last] = *recorded;
     if (const auto start = scope.period.startAt(first.offsetSeconds);
         start && scope.period.beforeStart(first))
         first = *start;

@@ -52,8 +52,9 @@ QString zonesText(const ReplayResult &replay)
     return zones.join(u", "_s);
 }
 
-// From the earliest start to the latest end of the recordings.
-std::optional<std::pair<Moment, Moment>> covered(const ReplayResult &replay)
+} // namespace
+
+std::optional<std::pair<Moment, Moment>> coveredSpan(const ReplayResult &replay)
 {
     if (replay.spans.empty())
         return std::nullopt;
@@ -67,6 +68,9 @@ std::optional<std::pair<Moment, Moment>> covered(const ReplayResult &replay)
     }
     return std::pair{first, last};
 }
+
+namespace
+{
 
 QString periodWithZone(const ReportScope &scope, const ReplayResult &replay)
 {
@@ -146,7 +150,7 @@ Section summary(const Figures &figures, const ReportScope &scope, const ReplayRe
 {
     Section s{Report::Summary, heading(Report::Summary), {}};
     Totals when{{u"Период"_s, Cell::text(periodWithZone(scope, replay))}};
-    if (const auto span = covered(replay))
+    if (const auto span = coveredSpan(replay))
         when.push_back({u"Записи охватывают"_s,
             Cell::text(span->first.text() + u" – "_s + span->second.text())});
     when.push_back({u"Записей"_s, Cell::integer(static_cast<qint64>(replay.spans.size()))});

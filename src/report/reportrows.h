@@ -21,6 +21,9 @@ Section reportSection(Report report, const Figures &figures, const ReportScope &
 // title, whichever reports it holds.
 Table recordingNotes(const ReplayResult &replay);
 
+// From the earliest start to the latest end of the recordings.
+std::optional<std::pair<Moment, Moment>> coveredSpan(const ReplayResult &replay);
+
 // What a page's running header says: the console, the period with its zone,
 // the recordings.
 QString runningHeader(const ReportScope &scope, const ReplayResult &replay);

@@ -63,6 +63,17 @@ qint64 local(const QString &text)
     return QDateTime::fromString(text, Qt::ISODate).toMSecsSinceEpoch();
 }
 
+// --from and --to as local times; either may be empty.
+Period periodOf(const QString &from, const QString &to)
+{
+    Period period;
+    if (!from.isEmpty())
+        period.fromMs = local(from);
+    if (!to.isEmpty())
+        period.toMs = local(to);
+    return period;
+}
+
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
 {
     const QString path = dir.filePath(name);
@@ -188,12 +199,7 @@ private slots:
         QFETCH(qint64, loads);
         QFETCH(qint64, batches);
         QTemporaryDir dir;
-        Period period;
-        if (!from.isEmpty())
-            period.fromMs = local(from);
-        if (!to.isEmpty())
-            period.toMs = local(to);
-        const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
+        const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, periodOf(from, to));
         const PlantFigures &total = outcome->figures.total;
         for (std::size_t i = 0; i < rbu::DispenserCount; ++i) {
             QCOMPARE(total.dispensers.at(i).doses, doses.at(static_cast<qsizetype>(i)));
@@ -255,12 +261,7 @@ private slots:
         QFETCH(QList<double>, perBatch);
         QFETCH(qint64, loadsApart);
         QTemporaryDir dir;
-        Period period;
-        if (!from.isEmpty())
-            period.fromMs = local(from);
-        if (!to.isEmpty())
-            period.toMs = local(to);
-        const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
+        const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, periodOf(from, to));
         QStringList got;
         outcome->figures.batches.forEach([&got](const BatchTicket &b) {
             static const std::map<BatchTicket::Split, QString> splits{
