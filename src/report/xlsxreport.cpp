@@ -14,6 +14,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace rbu::report
@@ -365,16 +367,21 @@ private:
             failure = built.fileName() + u": "_s + from.errorString();
             return;
         }
-        if (!to.open(QIODevice::WriteOnly)) {
+        // Unbuffered: a write the disk refuses fails there, not in a flush
+        // that the commit does not look at.
+        if (!to.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
             failure = target + u": "_s + to.errorString();
             return;
         }
         while (!from.atEnd()) {
             const QByteArray block = from.read(qint64{1} << 20);
-            if (block.isEmpty() || to.write(block) != block.size())
-                break;
+            if (block.isEmpty() || to.write(block) != block.size()) {
+                failure = target + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
+                to.cancelWriting();
+                return;
+            }
         }
-        if (!from.atEnd() || !to.commit())
+        if (!to.commit())
             failure = target + u": "_s + to.errorString();
     }
 

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 
 namespace
@@ -47,13 +50,18 @@ Run run(const QString &program, const QStringList &arguments,
         QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
+QString writeFile(const QDir &dir, const QString &name, const QByteArray &text)
 {
     const QString path = dir.filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
+{
+    return writeFile(QDir(dir.path()), name, text);
 }
 
 QString readText(const QString &path)
@@ -290,6 +298,36 @@ print(json.dumps({
         QCOMPARE(cells(u"journal"_s),
             (QStringList{u"d dd.mm.yy hh:mm:ss 2026-12-15 08:00:00"_s,
                 u"s General Нажата кнопка ОБЩИЙ ПУСК."_s, u"b General True"_s}));
+    }
+
+    // A workbook that does not fit on the disk: status 3, the file and the
+    // system's reason named, the old workbook left as it was and no
+    // temporary file behind. A small tmpfs, where one can be mounted.
+    void xlsxOnAFullDisk()
+    {
+        QTemporaryDir dir;
+        const QString disk = dir.filePath(u"small"_s);
+        QVERIFY(QDir().mkpath(disk));
+        if (run(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=64k"_s, u"tmpfs"_s, disk}).status
+            != 0)
+            QSKIP("no tmpfs can be mounted here");
+        const auto unmount = qScopeGuard([&disk] { run(u"umount"_s, {disk}); });
+        const QString recording = writeFile(dir, u"batch.rbu"_s, FirstBatch);
+        const QString book = QDir(disk).filePath(u"shift.xlsx"_s);
+        const QByteArray old = "the workbook of the shift before";
+        writeFile(QDir(disk), u"shift.xlsx"_s, old);
+        QFile filler(QDir(disk).filePath(u"filler"_s));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) { }
+        filler.close();
+        const Run r = run(Report, {u"--xlsx"_s, book, recording});
+        QCOMPARE(r.status, 3);
+        QVERIFY2(r.err.startsWith(u"rbu-report: "_s + book + u": "_s), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(r.err));
+        QCOMPARE(readText(book).toUtf8(), old);
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{u"filler"_s, u"shift.xlsx"_s}));
     }
 
     // A file that is no recording is named; the others are still reported,
