@@ -69,7 +69,9 @@ Plot plotArea(PageFlow &flow, const QString &title, double most, int height)
         QPainter &p = flow.painter();
         p.setFont(flow.font(LabelPoints));
         const int h = flow.lineHeight(LabelPoints);
-        for (double v = 0; v <= plot.scale.top + plot.scale.step / 2; v += plot.scale.step) {
+        const auto ticks = static_cast<int>(std::lround(plot.scale.top / plot.scale.step));
+        for (int tick = 0; tick <= ticks; ++tick) {
+            const double v = tick * plot.scale.step;
             const int y = area.bottom() - static_cast<int>(v / plot.scale.top * area.height());
             p.setPen(QPen(v == 0 ? QColor(Qt::black) : GridColor, v == 0 ? 3 : 2));
             p.drawLine(area.left(), y, area.right(), y);

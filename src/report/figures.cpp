@@ -48,19 +48,19 @@ void RecordingTally::ticked(const ConsoleCore &core, const Moment &when, const Q
     if (openAlarm && !alarmCut) {
         openAlarm->lastSeen = current;
         openAlarm->endMonotonicMs = monotonicMs;
-        cutAlarmAtPeriodEnd(monotonicMs);
+        cutAlarmAtPeriodEnd(*openAlarm, monotonicMs);
     }
 }
 
 // An alarm that stands when the period ends is shown open at the period's
 // end, its length up to the first tick at or past it.
-void RecordingTally::cutAlarmAtPeriodEnd(qint64 monotonicMs)
+void RecordingTally::cutAlarmAtPeriodEnd(Alarm &alarm, qint64 monotonicMs)
 {
     const std::optional<Moment> end = period.endAt(current.offsetSeconds);
     if (!end || !period.atOrAfterEnd(current))
         return;
-    openAlarm->lastSeen = *end;
-    openAlarm->endMonotonicMs = monotonicMs;
+    alarm.lastSeen = *end;
+    alarm.endMonotonicMs = monotonicMs;
     alarmCut = true;
 }
 

@@ -132,7 +132,7 @@ private:
     void fillMixer(const Fact &fact, bool inPeriod);
     void shipBatch();
     void followAlarm(const Fact &fact, qint64 monotonicMs);
-    void cutAlarmAtPeriodEnd(qint64 monotonicMs);
+    void cutAlarmAtPeriodEnd(Alarm &alarm, qint64 monotonicMs);
     template <typename Change> void add(const Change &change)
     {
         change(figures.total);

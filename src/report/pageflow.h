@@ -22,7 +22,7 @@ class PageFlow
 {
 public:
     // `painter` null: the dry run that only counts pages.
-    PageFlow(QPainter *painter, QPdfWriter *writer, QString runningHeader, int pageCount);
+    PageFlow(QPainter *painter, QPdfWriter *pdf, QString runningHeader, int count);
 
     bool painting() const { return paint != nullptr; }
     QPainter &painter() { return *paint; }

@@ -124,7 +124,7 @@ Table componentsTable(const PlantFigures &figures, bool withChannel)
             const DispenserFigures &d = figures.dispensers.at(i);
             Row row;
             if (withChannel)
-                row.push_back(Cell::integer(static_cast<qint64>(i + 1)));
+                row.push_back(Cell::integer(static_cast<qint64>(i) + 1));
             row.insert(row.end(),
                 {Cell::text(dispenserLabel(i)), Cell::integer(d.doses), Cell::kilograms(d.kg)});
             visit(row);
@@ -267,7 +267,7 @@ Section recipes(const Figures &figures)
                 visit({Cell::text(recipe), Cell::integer(p.batches),
                     Cell::integer(r.finished.loads),
                     Cell::integer(p.loads - r.finished.loadsInPeriod),
-                    Cell::integer(static_cast<qint64>(i + 1)), Cell::text(dispenserLabel(i)),
+                    Cell::integer(static_cast<qint64>(i) + 1), Cell::text(dispenserLabel(i)),
                     Cell::integer(d.doses), Cell::kilograms(d.kg), perBatch(r.finished.kg.at(i)),
                     perBatch(loadedRecipeLoad().at(i) * static_cast<double>(r.finished.loads)),
                     Cell::kilograms(d.kg - r.finished.kgInPeriod.at(i))});

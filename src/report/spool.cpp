@@ -5,7 +5,7 @@ namespace rbu::report
 
 using namespace Qt::StringLiterals;
 
-NumberSpool::NumberSpool(const QString &kept) : file(std::make_unique<QTemporaryFile>()), what(kept)
+NumberSpool::NumberSpool(const QString &kind) : file(std::make_unique<QTemporaryFile>()), what(kind)
 {
     if (!file->open())
         failure = u"cannot make a temporary file for the "_s + what + u": "_s + file->errorString();
@@ -41,7 +41,7 @@ void NumberSpool::forEach(const std::function<void(std::span<const double>)> &vi
     }
 }
 
-ByteSpool::ByteSpool(const QString &kept) : what(kept)
+ByteSpool::ByteSpool(const QString &kind) : what(kind)
 {
     if (!file.open())
         failure = u"cannot make a temporary file for the "_s + what + u": "_s + file.errorString();

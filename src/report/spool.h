@@ -17,7 +17,7 @@ namespace rbu::report
 class NumberSpool
 {
 public:
-    explicit NumberSpool(const QString &what);
+    explicit NumberSpool(const QString &kind);
     // One record; every record has the same count of numbers.
     void append(std::span<const double> record);
     // Every record appended, in order.
@@ -36,7 +36,7 @@ private:
 class ByteSpool
 {
 public:
-    explicit ByteSpool(const QString &what);
+    explicit ByteSpool(const QString &kind);
     // Appended to by the writer; written out once it holds `size` bytes.
     std::vector<char> buffer;
     void flushAt(std::size_t size)

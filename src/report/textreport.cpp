@@ -159,9 +159,9 @@ private:
             write(table.whenEmpty + u'\n');
             return;
         }
-        write(columns.front()->label.leftJustified(
-                  static_cast<qsizetype>(stamp.size() + 1 + StampGap.size()))
-            + columns.back()->label + u'\n');
+        constexpr auto StampWidth
+            = static_cast<qsizetype>(Moment::Text{}.size() + 1 + StampGap.size());
+        write(columns.front()->label.leftJustified(StampWidth) + columns.back()->label + u'\n');
         flushPending();
         journalLines.copyTo([this](const char *bytes, std::size_t size) {
             if (std::fwrite(bytes, 1, size, out) != size && error == 0)

@@ -274,7 +274,7 @@ private:
         writeHeader(sheet, columns);
     }
 
-    void writeHeader(Sheet &sheet, const std::vector<Column> &columns)
+    void writeHeader(Sheet &sheet, const std::vector<Column> &columns) const
     {
         for (std::size_t i = 0; i < columns.size(); ++i)
             sheet.text(static_cast<lxw_col_t>(i), columns[i].label, formats.header);
@@ -299,7 +299,7 @@ private:
         }
     }
 
-    void writeNotes(Sheet &sheet, const Section &section)
+    void writeNotes(Sheet &sheet, const Section &section) const
     {
         for (const Part &part : section.parts)
             if (const auto *note = std::get_if<Note>(&part)) {
@@ -327,7 +327,7 @@ private:
         }
     }
 
-    void writePart(Sheet &sheet, const Totals &totals)
+    void writePart(Sheet &sheet, const Totals &totals) const
     {
         for (const Total &t : totals) {
             sheet.text(0, t.label, formats.label);
@@ -336,14 +336,14 @@ private:
         }
     }
 
-    void writePart(Sheet &sheet, const Note &note)
+    void writePart(Sheet &sheet, const Note &note) const
     {
         sheet.text(0, note.text, formats.note);
         ++sheet.row;
     }
 
     // Lines to sign on, the fields' names under them.
-    void writePart(Sheet &sheet, const Signatures &signatures)
+    void writePart(Sheet &sheet, const Signatures &signatures) const
     {
         for (const QString &role : signatures.roles) {
             ++sheet.row;

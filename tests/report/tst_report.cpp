@@ -297,8 +297,8 @@ private slots:
         QTest::newRow("twelve minutes") << qint64{1} << qint64{12} << qint64{1};
         QTest::newRow("an eight-hour shift") << qint64{1} << qint64{480} << qint64{15};
         QTest::newRow("a shift kept in ten-minute bins") << qint64{10} << qint64{480} << qint64{30};
-        QTest::newRow("a month") << qint64{30} << qint64{30 * 1440} << qint64{1440};
-        QTest::newRow("a year") << qint64{1440} << qint64{365 * 1440} << qint64{10080};
+        QTest::newRow("a month") << qint64{30} << qint64{30} * 1440 << qint64{1440};
+        QTest::newRow("a year") << qint64{1440} << qint64{365} * 1440 << qint64{10080};
     }
 
     void barWidth()

@@ -278,7 +278,7 @@ print(json.dumps({
         QVERIFY(got[u"width"_s].toDouble() > 15);
         const auto cells = [&got](const QString &name) {
             QStringList out;
-            for (const QJsonValue &cell : got[name].toArray()) {
+            for (const auto &cell : got[name].toArray()) {
                 const QJsonArray c = cell.toArray();
                 out << c[0].toString() + u' ' + c[1].toString() + u' ' + c[2].toString();
             }
@@ -475,7 +475,7 @@ print(json.dumps({
             QVERIFY2(
                 journal.contains(shipped + u": Закр.задвижка СМЕСИТЕЛЯ"_s), qPrintable(shipped));
             for (std::size_t c = 0; c < ticketKg.size(); ++c)
-                ticketKg.at(c) += tickets[i].at(static_cast<qsizetype>(5 + c)).toDouble();
+                ticketKg.at(c) += tickets[i].at(static_cast<qsizetype>(c) + 5).toDouble();
         }
         const auto recipes = table(u"recipes.csv"_s);
         QCOMPARE(recipes.size(), std::size_t{4});
