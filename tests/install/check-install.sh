@@ -36,6 +36,7 @@ trap 'rm -rf "$work"' EXIT
 expected_files() {
     local size
     echo usr/bin/rbu-console
+    echo usr/bin/rbu-grade
     echo usr/bin/rbu-report
     echo usr/bin/rbu-sim
     echo usr/lib/rbu-console/rbu-modbus.so
@@ -47,9 +48,11 @@ expected_files() {
     done
     echo "usr/share/icons/hicolor/scalable/apps/$id.svg"
     echo usr/share/man/man1/rbu-console.1
+    echo usr/share/man/man1/rbu-grade.1
     echo usr/share/man/man1/rbu-report.1
     echo usr/share/man/man1/rbu-sim.1
     echo "usr/share/metainfo/$id.metainfo.xml"
+    (cd "$src" && find exercises -type f | sed 's|^|usr/share/rbu-console/|')
 }
 
 # A value of the desktop entry's main group: desktop_key FILE KEY
@@ -114,7 +117,7 @@ check_tree() {
     [ ! -f "$svg" ] || file -b "$svg" | grep -q '^SVG' || fail "$what: $svg is no SVG picture"
 }
 
-for program in console/rbu-console sim/rbu-sim report/rbu-report; do
+for program in console/rbu-console sim/rbu-sim report/rbu-report grade/rbu-grade; do
     [ -x "$build/src/$program" ] || {
         echo "FAIL: no $program in $build/src: build first" >&2
         exit 1
@@ -137,7 +140,7 @@ metainfo=$(metainfo_releases "$src/packaging/$id.metainfo.xml")
     fail "the project's version $version is not the newest release of CHANGELOG.md (${changelog%% *})"
 
 step "manual pages"
-for program in rbu-console rbu-sim rbu-report; do
+for program in rbu-console rbu-sim rbu-report rbu-grade; do
     page=$src/man/$program.1
     warnings=$(groff -man -ww -z -K utf8 -T utf8 "$page" 2>&1)
     [ -z "$warnings" ] || fail "$page: groff warns: $warnings"
@@ -198,7 +201,7 @@ dpkg-deb -f "$deb" Package Version Architecture Section Maintainer Depends
 # The Qt libraries come from dpkg-shlibdeps, the font from the hand-written
 # list; each with a lower bound on the version where shlibdeps gives one.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//')
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 fonts-liberation \
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 libtomlplusplus3 fonts-liberation \
     fonts-dejavu-core; do
     grep -q "^$package\b" <<<"$depends" || fail "the package does not depend on $package"
 done
@@ -210,7 +213,7 @@ dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
 check_tree "$root" "the package"
 
 step "the programs from the package"
-for program in rbu-console rbu-sim rbu-report; do
+for program in rbu-console rbu-sim rbu-report rbu-grade; do
     binary=$root/usr/bin/$program
     # Stripped, and loading Qt from the system, never from a build tree.
     file -b "$binary" | grep -q ', stripped' || fail "$program in the package is not stripped"
@@ -241,6 +244,20 @@ expected='channel,component,doses,kg
 3,ИНЕРТНЫЕ компоненты,0,0'
 [ "$consumption" = "$expected" ] || fail "rbu-report from the package wrote:
 $consumption"
+
+# A shipped exercise graded by rbu-grade from the package: its expert's run
+# passes with full marks, the poor one fails.
+exercises=$root/usr/share/rbu-console/exercises
+sheet=$("$root/usr/bin/rbu-grade" "$exercises/manual-cement-dose/exercise.toml" \
+    "$exercises/manual-cement-dose/expert.rbu" 2>&1) ||
+    fail "rbu-grade from the package failed the expert's run:
+$sheet"
+grep -q '^Итого: 100 из 100 баллов (100 %), оценка 5 — сдано$' <<<"$sheet" ||
+    fail "rbu-grade from the package wrote:
+$sheet"
+"$root/usr/bin/rbu-grade" "$exercises/manual-cement-dose/exercise.toml" \
+    "$exercises/manual-cement-dose/poor.rbu" >/dev/null 2>&1
+[ $? = 1 ] || fail "rbu-grade from the package passed the poor run"
 
 picture=$work/console.png
 if QT_QPA_PLATFORM=offscreen "$root/usr/bin/rbu-console" --screenshot "$picture" \

@@ -1,0 +1,282 @@
+#include "recordings.h"
+
+#include "grader.h"
+#include "recording.h"
+#include "scenario.h"
+#include "scriptreader.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace rbu::grade
+{
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+// A file descriptor read from and closed by its owner.
+class OpenFile
+{
+public:
+    explicit OpenFile(const QString &path)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)),
+          error(fd < 0 ? errno : 0)
+    {
+    }
+    OpenFile(const OpenFile &) = delete;
+    OpenFile &operator=(const OpenFile &) = delete;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int get() const { return fd; }
+    QString failure() const { return QString::fromLocal8Bit(std::strerror(error)); }
+
+private:
+    int fd;
+    int error;
+};
+
+// Hands the runner the lines of a script one at a time, and shows each to a
+// watcher first: the grader counts the lines, and reads what the runner
+// passes over as a comment (a press the console did not take). The watcher
+// may end the script before a line.
+class WatchedReader final : public sim::ScriptReader
+{
+public:
+    using Watch = std::function<bool(const std::string &raw, long long lineNo, bool unended)>;
+    WatchedReader(sim::ScriptReader &source, Watch watcher) : in(source), watch(std::move(watcher))
+    {
+    }
+
+    Status next(std::string &line) override
+    {
+        const Status status = in.next(line);
+        unended = in.lineUnended();
+        if (status == Status::Line || status == Status::TooLong)
+            ++lineNo;
+        if (status == Status::Line && !watch(line, lineNo, unended))
+            return Status::End;
+        return status;
+    }
+    QString failure() const override { return in.failure(); }
+    long long line() const { return lineNo; }
+
+private:
+    sim::ScriptReader &in;
+    Watch watch;
+    long long lineNo = 0;
+};
+
+// How the window records a press that the console did not take.
+constexpr std::string_view NotDelivered = "# not delivered: ";
+
+class RecordingGrade
+{
+public:
+    RecordingGrade(const Exercise &exercise, const Recording &graded, std::FILE *discard)
+        : recording(graded),
+          grader(exercise),
+          runner(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), QLocale::c(), discard)
+    {
+        runner.afterEach([this](const sim::ScriptEvent &event, const QStringList &journal) {
+            taken(event, journal);
+        });
+    }
+
+    std::variant<RunScore, RecordingProblem> run()
+    {
+        const OpenFile file(recording.path);
+        if (file.get() < 0)
+            return problem(u"не читается: "_s + file.failure(), file.failure());
+        sim::FileScriptReader source(file.get(), -1);
+        WatchedReader reader(
+            source, [this](const std::string &raw, long long lineNo, bool unended) {
+                return watch(raw, lineNo, unended);
+            });
+        lines = &reader;
+        const auto error = runner.run(reader);
+        if (notRecording)
+            return problem(u"не запись пульта: первая команда не startat"_s,
+                u"not a recording (its first command is not startat)"_s);
+        if (error) {
+            if (error->kind == sim::ScenarioError::Kind::Input)
+                return problem(u"не читается: "_s + error->what, error->what);
+            return problem(u"строка %1: %2"_s.arg(error->line).arg(error->what),
+                u"line %1: %2"_s.arg(error->line).arg(error->what));
+        }
+        if (!startWall)
+            return problem(u"не запись пульта: пуста"_s, u"not a recording (it is empty)"_s);
+        ensureStarted();
+        RunScore score = grader.finish(last);
+        score.file = recording.path;
+        score.name = recording.name;
+        if (const auto cut = runner.cutOffLine())
+            score.note = u"запись оборвана на строке %1, оценена до неё"_s.arg(*cut);
+        return score;
+    }
+
+private:
+    RecordingProblem problem(const QString &what, const QString &message) const
+    {
+        return {recording.path, what, recording.path + u": "_s + message};
+    }
+
+    bool watch(const std::string &raw, long long lineNo, bool unended)
+    {
+        if (sim::isCutLine(raw, unended))
+            return true;
+        if (!startWall)
+            return firstCommand(raw, lineNo);
+        ensureStarted();
+        if (!grader.over() && raw.starts_with(NotDelivered)) {
+            const QString press = QString::fromUtf8(raw.substr(NotDelivered.size())).trimmed();
+            const auto [command, name] = sim::splitWord(press);
+            if (command == u"click" || command == u"dblclick") {
+                const PressEvent refused{
+                    command == u"click" ? Press::Kind::Click : Press::Kind::DoubleClick,
+                    name.toString(), false};
+                const Moment now{currentMs, currentWall, lineNo};
+                report(now, &refused, {});
+            }
+        }
+        return true;
+    }
+
+    // A recording begins with `startat`: the moment its clocks count from.
+    bool firstCommand(const std::string &raw, long long lineNo)
+    {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            return true;
+        const auto [command, argument] = sim::splitWord(line);
+        if (command != u"startat") {
+            notRecording = true;
+            return false;
+        }
+        const auto parsed = sim::parseStartAtArgument(argument);
+        if (const auto *start = std::get_if<sim::StartAtCommand>(&parsed)) {
+            startWall = start->start;
+            currentWall = start->start;
+            startLine = lineNo;
+        }
+        // A malformed start the runner refuses, with its reason.
+        return true;
+    }
+
+    void ensureStarted()
+    {
+        if (started || !startWall)
+            return;
+        started = true;
+        last = Moment{0, *startWall, startLine};
+        grader.start(runner.console(), last);
+        const auto skipped = runner.console().facts().since(cursor);
+        static_cast<void>(skipped);
+    }
+
+    void taken(const sim::ScriptEvent &event, const QStringList &journal)
+    {
+        ensureStarted();
+        if (event.kind == sim::ScriptEvent::Kind::Tick) {
+            currentMs = event.reading.monotonic.count();
+            currentWall = event.reading.wall;
+        }
+        if (grader.over())
+            return;
+        const Moment now{currentMs, currentWall, lines ? lines->line() : 0};
+        if (event.kind == sim::ScriptEvent::Kind::Tick) {
+            report(now, nullptr, journal);
+            return;
+        }
+        const PressEvent press{event.kind == sim::ScriptEvent::Kind::DoubleClick
+                ? Press::Kind::DoubleClick
+                : Press::Kind::Click,
+            event.name, event.delivered};
+        report(now, &press, journal);
+    }
+
+    void report(const Moment &now, const PressEvent *press, const QStringList &journal)
+    {
+        grader.event(runner.console(), now, press, runner.console().facts().since(cursor), journal);
+        last = now;
+    }
+
+    const Recording &recording;
+    Grader grader;
+    sim::ScenarioRunner runner;
+    const WatchedReader *lines = nullptr;
+    std::uint64_t cursor = 0;
+    bool notRecording = false;
+    std::optional<QDateTime> startWall;
+    long long startLine = 0;
+    bool started = false;
+    qint64 currentMs = 0;
+    QDateTime currentWall;
+    Moment last;
+};
+
+} // namespace
+
+FoundRecordings findRecordings(const QStringList &arguments)
+{
+    FoundRecordings found;
+    // A recording named twice (itself and its folder, or through a link) is
+    // graded once.
+    QSet<QString> taken;
+    const auto take = [&found, &taken](const QString &path) {
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            if (taken.contains(canonical))
+                return;
+            taken.insert(canonical);
+        }
+        QString name = QFileInfo(path).fileName();
+        if (name.endsWith(u".rbu"_s))
+            name.chop(4);
+        found.recordings.push_back({path, name});
+    };
+    for (const QString &argument : arguments) {
+        const QFileInfo info(argument);
+        if (!info.isDir()) {
+            take(argument);
+            continue;
+        }
+        found.classFolder = true;
+        const QDir folder(argument);
+        const QStringList names = folder.entryList({u"*.rbu"_s}, QDir::Files, QDir::Name);
+        if (names.isEmpty())
+            found.problems.push_back({argument, u"в папке нет записей *.rbu"_s,
+                argument + u": no *.rbu recordings in the folder"_s});
+        for (const QString &name : names)
+            take(folder.filePath(name));
+    }
+    return found;
+}
+
+std::variant<RunScore, RecordingProblem> gradeRecording(
+    const Exercise &exercise, const Recording &recording)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> discard(
+        std::fopen("/dev/null", "we"), &std::fclose);
+    if (!discard)
+        return RecordingProblem{
+            recording.path, u"/dev/null не открывается"_s, u"/dev/null cannot be opened"_s};
+    RecordingGrade grade(exercise, recording, discard.get());
+    return grade.run();
+}
+
+} // namespace rbu::grade
