@@ -1,5 +1,7 @@
 #include "spool.h"
 
+#include <cstring>
+
 namespace rbu::report
 {
 
@@ -11,17 +13,15 @@ NumberSpool::NumberSpool(const QString &kind) : file(std::make_unique<QTemporary
         failure = u"cannot make a temporary file for the "_s + what + u": "_s + file->errorString();
 }
 
+// A record: its count of numbers, then the numbers as the machine holds them
+// (exact, and nothing to convert: a month's alarms are read several times).
 void NumberSpool::append(std::span<const double> record)
 {
-    QByteArray line;
-    for (const double n : record) {
-        if (!line.isEmpty())
-            line += ' ';
-        // Exact: millisecond instants and kilograms read back as written.
-        line += QByteArray::number(n, 'g', 17);
-    }
-    line += '\n';
-    if (file->isOpen() && file->write(line) != line.size() && failure.isEmpty())
+    const auto count = static_cast<quint32>(record.size());
+    QByteArray bytes(static_cast<qsizetype>(sizeof count + record.size_bytes()), Qt::Uninitialized);
+    std::memcpy(bytes.data(), &count, sizeof count);
+    std::memcpy(bytes.data() + sizeof count, record.data(), record.size_bytes());
+    if (file->isOpen() && file->write(bytes) != bytes.size() && failure.isEmpty())
         failure = u"the "_s + what + u"' temporary file: "_s + file->errorString();
 }
 
@@ -33,10 +33,12 @@ void NumberSpool::forEach(const std::function<void(std::span<const double>)> &vi
     if (!reader.open(QIODevice::ReadOnly))
         return;
     std::vector<double> record;
-    while (!reader.atEnd()) {
-        record.clear();
-        for (const QByteArray &n : reader.readLine().trimmed().split(' '))
-            record.push_back(n.toDouble());
+    quint32 count = 0;
+    while (reader.read(reinterpret_cast<char *>(&count), sizeof count) == sizeof count) {
+        record.resize(count);
+        const auto bytes = static_cast<qint64>(count * sizeof(double));
+        if (reader.read(reinterpret_cast<char *>(record.data()), bytes) != bytes)
+            break;
         visit(record);
     }
 }
