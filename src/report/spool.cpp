@@ -36,7 +36,7 @@ void NumberSpool::forEach(const std::function<void(std::span<const double>)> &vi
     quint32 count = 0;
     while (reader.read(reinterpret_cast<char *>(&count), sizeof count) == sizeof count) {
         record.resize(count);
-        const auto bytes = static_cast<qint64>(count * sizeof(double));
+        const auto bytes = static_cast<qint64>(count) * qint64{sizeof(double)};
         if (reader.read(reinterpret_cast<char *>(record.data()), bytes) != bytes)
             break;
         visit(record);
