@@ -7,6 +7,7 @@
 #include "pageflow.h"
 #include "reportrows.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
@@ -98,27 +99,25 @@ void drawPart(PageFlow &flow, const Totals &totals)
     flow.space(BodyPoints);
 }
 
+// Wrapped to the page's width; measured alike when the pages are counted and
+// when they are painted.
 void drawPart(PageFlow &flow, const Note &note)
 {
     constexpr double NotePoints = BodyPoints - 1;
     const int h = flow.lineHeight(NotePoints);
-    if (!flow.painting()) {
-        // As many lines as the painter would wrap it into, near enough.
-        const auto lines = static_cast<int>(note.text.size() / 110 + 1);
-        flow.room(h * lines);
-        flow.y += h * lines;
-        return;
-    }
-    QPainter &p = flow.painter();
-    p.setFont(flow.font(NotePoints));
-    const QRect needed = p.fontMetrics().boundingRect(
+    const QFont font = flow.font(NotePoints);
+    const QRect needed = QFontMetrics(font).boundingRect(
         QRect(0, 0, flow.width(), h * 20), Qt::TextWordWrap, note.text);
-    const auto lines = std::max(1, static_cast<int>(std::ceil(double(needed.height()) / h)));
-    flow.room(h * lines);
-    p.setPen(Qt::black);
-    p.drawText(
-        QRect(0, flow.y, flow.width(), h * lines), Qt::TextWordWrap | Qt::AlignLeft, note.text);
-    flow.y += h * lines;
+    const int height = std::max(h, needed.height());
+    flow.room(height);
+    if (flow.painting()) {
+        QPainter &p = flow.painter();
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(
+            QRect(0, flow.y, flow.width(), height), Qt::TextWordWrap | Qt::AlignLeft, note.text);
+    }
+    flow.y += height;
 }
 
 // A line to write on for each field, the field's name under it.
