@@ -32,6 +32,10 @@ namespace
 
 constexpr double CpuTargetPercent = 1; // of one core, for the polling client
 constexpr int PollMs = 100;
+// The whole map, as the manual page gives it.
+constexpr quint16 DiscreteInputs = 16;
+constexpr quint16 InputRegisters = 34;
+constexpr quint16 Coils = 22;
 constexpr int TickMs = 1000;
 // A tick interval wanders by a few milliseconds with nothing else running.
 constexpr double JitterMs = 5;
@@ -83,7 +87,8 @@ private:
     void poll()
     {
         sent.restart();
-        QByteArray requests = request(1, 2, 16) + request(2, 4, 16) + request(3, 1, 22);
+        QByteArray requests
+            = request(1, 2, DiscreteInputs) + request(2, 4, InputRegisters) + request(3, 1, Coils);
         socket.write(requests);
         ++polls;
         awaited = 3;

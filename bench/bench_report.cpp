@@ -2,8 +2,10 @@
 // it takes: a day, a week and a month (2,592,000 ticks) of round-the-clock
 // automatic batching, recorded as the window records it (a `tickat` line a
 // second, the operator switching bunkers after every empty one), each reported
-// by the rbu-report binary as text, and a week as a PDF. The time is the
-// program's CPU time (one core); the peak resident memory should not grow
+// by the rbu-report binary as text, and a week as a PDF; then 1,000 recordings
+// of two minutes each, one after the other and all at once, which should take
+// about the same time: the merge takes the next event off a heap. The time is
+// the program's CPU time (one core); the peak resident memory should not grow
 // with the input.
 #include "automaticscript.h"
 #include "programs.h"
@@ -68,6 +70,43 @@ BENCHMARK(BM_ReportThroughRbuReport)
     ->Arg(7)
     ->Arg(30)
     ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
+// A thousand recordings of two minutes each in one folder: one after the
+// other (0), or all at once (1).
+void BM_ManyRecordings(benchmark::State &state)
+{
+    constexpr int Recordings = 1000;
+    constexpr int Ticks = 120;
+    const bool overlapping = state.range(0) == 1;
+    QTemporaryDir dir;
+    for (int i = 0; i < Recordings; ++i) {
+        QFile file(dir.filePath(u"r%1.rbu"_s.arg(i, 4, 10, QChar(u'0'))));
+        const qint64 start = overlapping ? 0 : qint64{i} * (Ticks + 10);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(rbu::bench::windowRecording(Ticks, start)) < 0) {
+            state.SkipWithError("cannot write the recordings");
+            return;
+        }
+    }
+    rbu::bench::ChildRun last;
+    for (auto _ : state) {
+        last = rbu::bench::runProgram(RBU_REPORT, {QFile::encodeName(dir.path())});
+        if (last.status != 0) {
+            state.SkipWithError("rbu-report failed");
+            return;
+        }
+        state.SetIterationTime(last.cpuSeconds);
+    }
+    state.counters["ticks"] = Recordings * Ticks;
+    state.counters["peak MiB"] = last.peakMiB;
+}
+BENCHMARK(BM_ManyRecordings)
+    ->ArgName("overlapping")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseManualTime();
 

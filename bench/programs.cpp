@@ -88,12 +88,24 @@ ChildRun runProgram(const char *program, const std::vector<QByteArray> &argument
         static_cast<double>(clock.nsecsElapsed()) / 1e9, peak};
 }
 
-QByteArray windowRecording(int ticks)
+QByteArray windowRecording(int ticks, qint64 startSecond)
 {
+    const auto appendMoment = [](QByteArray &out, qint64 second) {
+        out += "2026-12-";
+        appendDigits(out, 1 + second / 86400, 2);
+        out += 'T';
+        appendDigits(out, second % 86400 / 3600, 2);
+        out += ':';
+        appendDigits(out, second / 60 % 60, 2);
+        out += ':';
+        appendDigits(out, second % 60, 2);
+    };
     const QByteArray script = rbu::test::automaticScript(ticks).text;
-    QByteArray out = "startat 2026-12-01T00:00:00.000 ru_RU\n";
+    QByteArray out = "startat ";
+    appendMoment(out, startSecond);
+    out += ".000+03:00 ru_RU\n";
     out.reserve(qsizetype{ticks} * 48 + script.size());
-    qint64 second = 0;
+    qint64 second = startSecond;
     for (const QByteArray &line : script.split('\n')) {
         if (line.startsWith("click ")) {
             out += line + '\n';
@@ -104,18 +116,10 @@ QByteArray windowRecording(int ticks)
         const qint64 n = line.mid(5).toLongLong();
         for (qint64 k = 0; k < n; ++k) {
             ++second;
-            const qint64 day = second / 86400;
-            const qint64 ofDay = second % 86400;
-            out += "tickat 2026-12-";
-            appendDigits(out, 1 + day, 2);
-            out += 'T';
-            appendDigits(out, ofDay / 3600, 2);
-            out += ':';
-            appendDigits(out, ofDay / 60 % 60, 2);
-            out += ':';
-            appendDigits(out, ofDay % 60, 2);
+            out += "tickat ";
+            appendMoment(out, second);
             out += ".003+03:00 ";
-            appendDigits(out, second * 1000 + 3, 1);
+            appendDigits(out, (second - startSecond) * 1000 + 3, 1);
             out += '\n';
         }
     }

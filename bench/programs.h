@@ -11,9 +11,9 @@ namespace rbu::bench
 {
 
 // The automatic script (tests/endurance) with its ticks as the window
-// records them: one `tickat` a second from 2026-12-01 00:00 (+03:00), three
-// milliseconds late.
-QByteArray windowRecording(int ticks);
+// records them: one `tickat` a second from 2026-12-01 00:00 (+03:00) and
+// `startSecond` on, three milliseconds late.
+QByteArray windowRecording(int ticks, qint64 startSecond = 0);
 
 struct ChildRun {
     bool started = false;

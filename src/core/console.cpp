@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace rbu
 {
@@ -128,6 +129,13 @@ void ConsoleCore::showLevelReadout(BunkerNo bunker)
     // The level in pixels as a percentage of a full bunker.
     showNumber(bunker == Bunker1 ? NumberReadout::Bunker1Level : NumberReadout::Bunker2Level,
         s.CmntLavel[bunker] / (FullBunkerLevel / 100.0));
+}
+
+double ConsoleCore::levelShown(BunkerNo bunker) const
+{
+    const double shownNumber = shownNumbers[static_cast<std::size_t>(
+        bunker == Bunker1 ? NumberReadout::Bunker1Level : NumberReadout::Bunker2Level)];
+    return std::isnan(shownNumber) ? 0 : shownNumber;
 }
 
 // The tick refreshes every readout each second, though most numbers stand

@@ -74,6 +74,10 @@ public:
     // What happened in the plant, by name: the facts of the latest tick and
     // the clicks after it, and the totals since the start (facts.h).
     const FactLog &facts() const { return factLog; }
+    // The level a bunker's readout shows, in percent of a full bunker: what
+    // the readout was last drawn from, 0 before it first was (bunker 2's
+    // waits for the first tick and shows "0%").
+    double levelShown(BunkerNo bunker) const;
 
     // Journal lines written since the last call, oldest first.
     QStringList takeJournalLines();

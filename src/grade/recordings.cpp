@@ -3,19 +3,15 @@
 #include "grader.h"
 #include "recording.h"
 #include "scenario.h"
+#include "scriptfile.h"
 #include "scriptreader.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string_view>
 
 namespace rbu::grade
@@ -25,30 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace
 {
-
-// A file descriptor read from and closed by its owner.
-class OpenFile
-{
-public:
-    explicit OpenFile(const QString &path)
-        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)),
-          error(fd < 0 ? errno : 0)
-    {
-    }
-    OpenFile(const OpenFile &) = delete;
-    OpenFile &operator=(const OpenFile &) = delete;
-    ~OpenFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    int get() const { return fd; }
-    QString failure() const { return QString::fromLocal8Bit(std::strerror(error)); }
-
-private:
-    int fd;
-    int error;
-};
 
 // Hands the runner the lines of a script one at a time, and shows each to a
 // watcher first: the grader counts the lines, and reads what the runner
@@ -87,10 +59,10 @@ constexpr std::string_view NotDelivered = "# not delivered: ";
 class RecordingGrade
 {
 public:
-    RecordingGrade(const Exercise &exercise, const Recording &graded, std::FILE *discard)
+    RecordingGrade(const Exercise &exercise, const Recording &graded)
         : recording(graded),
           grader(exercise),
-          runner(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), QLocale::c(), discard)
+          runner(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), QLocale::c())
     {
         runner.afterEach([this](const sim::ScriptEvent &event, const QStringList &journal) {
             taken(event, journal);
@@ -99,10 +71,12 @@ public:
 
     std::variant<RunScore, RecordingProblem> run()
     {
-        const OpenFile file(recording.path);
-        if (file.get() < 0)
-            return problem(u"не читается: "_s + file.failure(), file.failure());
-        sim::FileScriptReader source(file.get(), -1);
+        auto opened = sim::ScriptFile::open(QFile::encodeName(recording.path));
+        if (const int *error = std::get_if<int>(&opened)) {
+            const QString why = QString::fromLocal8Bit(std::strerror(*error));
+            return problem(u"не читается: "_s + why, why);
+        }
+        sim::FileScriptReader source(std::get<sim::ScriptFile>(opened));
         WatchedReader reader(
             source, [this](const std::string &raw, long long lineNo, bool unended) {
                 return watch(raw, lineNo, unended);
@@ -270,12 +244,7 @@ FoundRecordings findRecordings(const QStringList &arguments)
 std::variant<RunScore, RecordingProblem> gradeRecording(
     const Exercise &exercise, const Recording &recording)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> discard(
-        std::fopen("/dev/null", "we"), &std::fclose);
-    if (!discard)
-        return RecordingProblem{
-            recording.path, u"/dev/null не открывается"_s, u"/dev/null cannot be opened"_s};
-    RecordingGrade grade(exercise, recording, discard.get());
+    RecordingGrade grade(exercise, recording);
     return grade.run();
 }
 

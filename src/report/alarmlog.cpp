@@ -58,9 +58,8 @@ void forEachAlarmIn(
     const AlarmLog &alarms, const Period &period, const std::function<void(const Alarm &)> &visit)
 {
     alarms.forEach([&period, &visit](const Alarm &alarm) {
-        const qint64 end = (alarm.ended ? *alarm.ended : alarm.lastSeen).utcMs;
-        if ((period.toMs && alarm.began.utcMs >= *period.toMs)
-            || (period.fromMs && end < *period.fromMs))
+        const Moment &end = alarm.ended ? *alarm.ended : alarm.lastSeen;
+        if (period.atOrAfterEnd(alarm.began) || period.beforeStart(end))
             return;
         visit(alarm);
     });

@@ -1,6 +1,7 @@
 #include "celltext.h"
 
 #include "formats.h"
+#include "period.h"
 
 #include <cmath>
 
@@ -121,7 +122,7 @@ void walkOnPaper(const Table &table, const PaperWalk &walk)
                     table.columns[i].label + u": "_s + groupCells[static_cast<qsizetype>(i)]);
             group = groupCells;
             for (std::size_t i = 0; i < shown.size(); ++i)
-                right[i] = alignsRight(row.at(shown[i]));
+                right[i] = alignsRight(row.at(shown[i])) && !table.columns[shown[i]].names;
             walk.groupStarts(header, right);
         }
         any = true;
@@ -153,15 +154,15 @@ QString pointText(double value)
 
 QString periodText(const Period &period)
 {
-    const auto moment
-        = [](qint64 ms) { return Moment::of(QDateTime::fromMSecsSinceEpoch(ms)).text(); };
-    if (!period.fromMs && !period.toMs)
+    if (!period.from && !period.to)
         return u"все записи"_s;
     QString text;
-    if (period.fromMs)
-        text += u"с "_s + moment(*period.fromMs);
-    if (period.toMs)
-        text += (text.isEmpty() ? QString() : u" "_s) + u"до "_s + moment(*period.toMs);
+    if (period.from)
+        text += u"с "_s + boundText(*period.from);
+    if (period.to)
+        text += (text.isEmpty() ? QString() : u" "_s) + u"до "_s + boundText(*period.to);
+    if (readsLocalTimes(period))
+        text += u" по часам записей"_s;
     return text;
 }
 

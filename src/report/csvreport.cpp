@@ -5,8 +5,9 @@
 #include "reportrows.h"
 #include "writers.h"
 
+#include "output.h"
+
 #include <QDir>
-#include <QSaveFile>
 
 namespace rbu::report
 {
@@ -67,9 +68,9 @@ public:
             return false;
         }
         if (scope.wants(Report::Journal)) {
-            journalFile.setFileName(filePath(Report::Journal));
-            if (!journalFile.open(QIODevice::WriteOnly)) {
-                failure = journalFile.fileName() + u": "_s + journalFile.errorString();
+            journalFile = files.add(filePath(Report::Journal));
+            if (!journalFile) {
+                failure = files.failure();
                 return false;
             }
             writeJournal(headerLine(journalColumns()));
@@ -79,19 +80,20 @@ public:
 
     void journal(const JournalEntry &entry) override
     {
-        if (journalFile.isOpen())
+        if (journalFile)
             writeJournal(rowLine(journalRow(entry)));
     }
 
-    void finish(const Figures &figures, const ReplayResult &replay) override
+    void finish(const Figures &figures, const ReplayResult & /*replay*/) override
     {
-        if (journalFile.isOpen() && !journalFile.commit() && failure.isEmpty())
-            failure = journalFile.fileName() + u": "_s + journalFile.errorString();
         // The summary is for paper and the workbook: its figures stand in the
         // other files.
         for (const Report report : scope.reports)
             if (report != Report::Journal && report != Report::Summary)
-                save(report, reportSection(report, figures, scope, replay, {}));
+                save(report, reportSection(report, figures, scope, {}));
+        // Every file in place, or none.
+        if (failure.isEmpty() && !files.commitAll())
+            failure = files.failure();
     }
 
     bool fine() const override { return failure.isEmpty(); }
@@ -103,11 +105,8 @@ private:
         return QDir(folder).filePath(reportWord(report) + u".csv"_s);
     }
 
-    void writeJournal(const QString &text)
-    {
-        if (journalFile.write(text.toUtf8()) < 0 && failure.isEmpty())
-            failure = journalFile.fileName() + u": "_s + journalFile.errorString();
-    }
+    // A failed write is found when the files are put in place.
+    void writeJournal(const QString &text) { journalFile->write(text.toUtf8()); }
 
     // Row by row: a month has thousands of alarms.
     void save(Report report, const Section &section)
@@ -115,20 +114,21 @@ private:
         const Table *table = section.table();
         if (!table)
             return;
-        QSaveFile file(filePath(report));
-        bool written = file.open(QIODevice::WriteOnly);
-        const auto put = [&file, &written](const QString &text) {
-            written = written && file.write(text.toUtf8()) >= 0;
-        };
+        ReportFile *file = files.add(filePath(report));
+        if (!file) {
+            if (failure.isEmpty())
+                failure = files.failure();
+            return;
+        }
+        const auto put = [file](const QString &text) { file->write(text.toUtf8()); };
         put(headerLine(table->columns));
         table->forEachRow([&put](const Row &row) { put(rowLine(row)); });
-        if ((!written || !file.commit()) && failure.isEmpty())
-            failure = file.fileName() + u": "_s + file.errorString();
     }
 
     QString folder;
     const ReportScope &scope;
-    QSaveFile journalFile;
+    ReportFiles files;
+    ReportFile *journalFile = nullptr;
     QString failure;
 };
 

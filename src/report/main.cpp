@@ -2,16 +2,19 @@
 // the console's "Отчеты" memo, made from recordings of the console (rbu-sim
 // scripts that begin with `startat`), each replayed through the console's own
 // logic.
-#include "options.h"
+#include "merge.h"
 #include "pdfreport.h"
-#include "replay.h"
+#include "period.h"
+#include "scriptfile.h"
 #include "version.h"
 #include "writers.h"
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 
@@ -35,14 +38,16 @@ used, the components by recipe and the operational journal.
 Each recording is replayed through the console's own logic, as rbu-sim
 replays it.
 
-RECORDING is a recording, or a folder whose *.rbu files are recordings. They
-are taken in the order they started and may overlap. A recording cut short
-by a crash counts up to its last whole line; the report says where it was cut.
+RECORDING is a recording, a folder whose *.rbu files are recordings, or -
+for standard input; a pipe or a FIFO is read as it comes, once. They are
+taken in the order they started and may overlap. A recording cut short by a
+crash counts up to its last whole line; the report says where it was cut.
 
 Options:
-  --from TIME     count from this local date and time (inclusive),
-                  e.g. 2026-12-15T08:00:00
-  --to TIME       count up to this local date and time (exclusive)
+  --from TIME     count from this date and time (inclusive): the local time
+                  the recordings show, e.g. 2026-12-15T08:00:00, or with its
+                  offset from UTC, 2026-12-15T08:00:00+03:00
+  --to TIME       count up to this date and time (exclusive), the same way
   --report NAME   summary, batches, alarms, consumption, recipes or journal;
                   may be repeated or given as a list (journal,alarms);
                   default: all six
@@ -54,18 +59,20 @@ Options:
   --version       print the version and exit
   --              end of the options
 
-Without --csv or --pdf the reports go to standard output as text.
+Without --csv, --pdf or --xlsx the reports go to standard output as text. A
+report file is written whole or not at all: an old one stays until the new
+one is on the disk.
 
 Exit status: 0 when every recording was read (a recording cut by a crash
 counts as read up to its cut); 1 when a file is no recording, cannot be read
-or stops at a malformed line: it is named on standard error and in the
-report, and the reports are made from the rest; 2 for a bad option; 3 when
-a report cannot be written.
+or stops at a malformed line (or is damaged), or there is no recording at
+all: it is named on standard error and in the report, and the reports are
+made from the rest; 2 for a bad option; 3 when a report cannot be written.
 )";
 
 struct Options {
     ReportScope scope;
-    QStringList recordings;
+    QByteArrayList recordings; // as their bytes: a name need not be UTF-8
     QString csvFolder;
     QString pdfFile;
     QString xlsxFile;
@@ -77,12 +84,12 @@ struct Options {
     std::exit(BadUsage);
 }
 
-qint64 parseMoment(const QString &option, const QString &text)
+PeriodBound parseBound(const QString &option, const QString &text)
 {
-    const auto parsed = rbu::sim::parseStart(text);
+    const auto parsed = parsePeriodBound(text);
     if (const auto *why = std::get_if<QString>(&parsed))
         badUsage(option + u": bad time: "_s + text + *why);
-    return std::get<QDateTime>(parsed).toMSecsSinceEpoch();
+    return std::get<PeriodBound>(parsed);
 }
 
 void addReports(Options &options, const QString &list)
@@ -98,14 +105,17 @@ void addReports(Options &options, const QString &list)
     }
 }
 
-Options parseOptions(const QStringList &arguments)
+Options parseOptions(const QByteArrayList &raw)
 {
     Options options;
     bool optionsEnded = false;
+    QStringList arguments;
+    for (const QByteArray &argument : raw)
+        arguments << QString::fromLocal8Bit(argument);
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
         if (optionsEnded || !a.startsWith(u"--")) {
-            options.recordings << a;
+            options.recordings << raw[i];
             continue;
         }
         if (a == u"--") {
@@ -127,10 +137,12 @@ Options parseOptions(const QStringList &arguments)
         if (i + 1 >= arguments.size())
             badUsage(a + u" needs a value"_s);
         const QString &value = arguments[++i];
+        if ((a == u"--csv" || a == u"--pdf" || a == u"--xlsx") && value.isEmpty())
+            badUsage(a + u" needs a name, not an empty one"_s);
         if (a == u"--from")
-            options.scope.period.fromMs = parseMoment(a, value);
+            options.scope.period.from = parseBound(a, value);
         else if (a == u"--to")
-            options.scope.period.toMs = parseMoment(a, value);
+            options.scope.period.to = parseBound(a, value);
         else if (a == u"--report")
             addReports(options, value);
         else if (a == u"--csv")
@@ -142,8 +154,7 @@ Options parseOptions(const QStringList &arguments)
     }
     if (options.recordings.isEmpty())
         badUsage(u"no recording given"_s);
-    if (options.scope.period.fromMs && options.scope.period.toMs
-        && *options.scope.period.toMs <= *options.scope.period.fromMs)
+    if (!endsAfterStart(options.scope.period))
         badUsage(u"--to is not later than --from"_s);
     if (options.scope.reports.empty())
         options.scope.reports.assign(AllReports.begin(), AllReports.end());
@@ -152,23 +163,36 @@ Options parseOptions(const QStringList &arguments)
     return options;
 }
 
+void tell(const QString &what) { std::fprintf(stderr, "rbu-report: %s\n", qPrintable(what)); }
+
 int run(int argc, char **argv)
 {
-    QStringList arguments;
+    const rbu::sim::ClosedStreams closed = rbu::sim::holdClosedStreams();
+    QByteArrayList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
     Options options = parseOptions(arguments);
+    const bool toStandardOutput
+        = options.csvFolder.isEmpty() && options.pdfFile.isEmpty() && options.xlsxFile.isEmpty();
+    if (toStandardOutput && closed.output) {
+        tell(u"cannot write the output: "_s + QString::fromLocal8Bit(std::strerror(EBADF)));
+        return SystemFault;
+    }
 
-    FoundRecordings found = findRecordings(options.recordings);
+    FoundRecordings found = findRecordings(options.recordings, tell);
     options.scope.recordings = found.recordings;
     for (const RecordingNote &problem : found.problems)
-        std::fprintf(stderr, "rbu-report: %s\n", qPrintable(problem.message));
+        tell(problem.message);
+    for (const QString &remark : found.remarks)
+        tell(remark);
+    if (found.recordings.empty())
+        tell(u"no recording to report"_s);
 
     std::vector<std::unique_ptr<ReportWriter>> writers;
     if (!options.csvFolder.isEmpty()) {
         auto csv = csvWriter(options.csvFolder, options.scope);
         if (const auto *why = std::get_if<QString>(&csv)) {
-            std::fprintf(stderr, "rbu-report: %s\n", qPrintable(*why));
+            tell(*why);
             return SystemFault;
         }
         writers.push_back(std::get<std::unique_ptr<ReportWriter>>(std::move(csv)));
@@ -177,7 +201,7 @@ int run(int argc, char **argv)
         writers.push_back(pdfWriter(options.pdfFile, options.scope));
     if (!options.xlsxFile.isEmpty())
         writers.push_back(xlsxWriter(options.xlsxFile, options.scope));
-    if (writers.empty())
+    if (toStandardOutput)
         writers.push_back(textWriter(stdout, options.scope));
 
     std::vector<ReportSink *> sinks;
@@ -186,20 +210,21 @@ int run(int argc, char **argv)
         sinks.push_back(w.get());
     FanOut journal(sinks);
     Figures figures;
-    ReplayResult replay = replayAll(found.recordings, options.scope.period, figures, journal);
+    ReplayResult replay = mergeRecordings(found, options.scope.period, figures, journal);
     replay.notes.insert(replay.notes.begin(), found.problems.begin(), found.problems.end());
-    replay.failed = replay.failed || !found.problems.empty();
+    replay.failed = replay.failed || !found.problems.empty() || found.recordings.empty();
     for (const RecordingNote &note : replay.notes)
         if (std::find_if(found.problems.begin(), found.problems.end(),
                 [&note](const RecordingNote &p) { return p.message == note.message; })
             == found.problems.end())
-            std::fprintf(stderr, "rbu-report: %s\n", qPrintable(note.message));
+            tell(note.message);
 
     int status = replay.failed ? BadRecording : EXIT_SUCCESS;
     for (const auto &w : writers) {
         w->finish(figures, replay);
         if (!w->fine()) {
-            std::fprintf(stderr, "rbu-report: %s\n", qPrintable(w->why()));
+            // The text writer says only what the system said.
+            tell(toStandardOutput ? u"cannot write the output: "_s + w->why() : w->why());
             status = SystemFault;
         }
     }

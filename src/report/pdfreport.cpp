@@ -4,6 +4,7 @@
 #include "chartdata.h"
 #include "charts.h"
 #include "journalspool.h"
+#include "output.h"
 #include "pageflow.h"
 #include "reportrows.h"
 
@@ -188,7 +189,12 @@ public:
 
     void finish(const Figures &figures, const ReplayResult &replay) override
     {
-        QPdfWriter pdf(file);
+        ReportFile out(file);
+        if (!out.create()) {
+            failure = out.failure();
+            return;
+        }
+        QPdfWriter pdf(&out);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setPageMargins(
             QMarginsF(MarginMm, MarginMm, MarginMm, MarginMm), QPageLayout::Millimeter);
@@ -210,6 +216,8 @@ public:
             failure = file + u": cannot be written"_s;
         if (!spool.fine() && failure.isEmpty())
             failure = spool.why();
+        if (failure.isEmpty() && !out.commit())
+            failure = out.failure();
     }
 
     bool fine() const override { return failure.isEmpty(); }
@@ -219,15 +227,16 @@ private:
     void compose(PageFlow &flow, const Figures &figures, const ReplayResult &replay)
     {
         flow.text(documentTitle(), TitlePoints, true);
-        drawPart(flow, recordingNotes(replay));
+        for (const Part &part : documentHead(scope, replay))
+            std::visit([&flow](const auto &p) { drawPart(flow, p); }, part);
         for (const Report report : scope.reports) {
             // The charts after the summary; the batch tickets and the journal
             // each from a page of their own.
             if (report == Report::Batches || report == Report::Journal)
                 flow.pageBreak();
-            drawSection(flow,
-                reportSection(report, figures, scope, replay,
-                    [this](const RowVisitor &v) { spool.forEachRow(v); }));
+            drawSection(flow, reportSection(report, figures, scope, [this](const RowVisitor &v) {
+                spool.forEachRow(v);
+            }));
             if (report == Report::Summary)
                 drawChartsPage(flow, figures, replay);
         }

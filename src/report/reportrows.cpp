@@ -96,16 +96,28 @@ Table recordingsTable(const ReplayResult &replay)
 
 } // namespace
 
-Table recordingNotes(const ReplayResult &replay)
+std::vector<Part> documentHead(const ReportScope &scope, const ReplayResult &replay)
 {
-    Table t;
-    t.caption = u"Замечания"_s;
-    t.columns = {{u"Запись"_s, u"path"_s, 0.4}, {u"Замечание"_s, u"note"_s, 0.6}};
-    t.forEachRow = [&replay](const RowVisitor &visit) {
+    std::vector<Part> head{Totals{{u"Период"_s, Cell::text(periodText(scope.period))}}};
+    Totals clocks;
+    if (const QString zones = zonesText(replay); !zones.isEmpty())
+        clocks.push_back({u"Часы записей"_s, Cell::text(zones)});
+    if (const auto span = coveredSpan(replay))
+        clocks.push_back({u"Записи охватывают"_s,
+            Cell::text(span->first.text() + u" – "_s + span->second.text())});
+    clocks.push_back({u"Записей"_s, Cell::integer(static_cast<qint64>(replay.spans.size()))});
+    head.emplace_back(std::move(clocks));
+    head.emplace_back(recordingsTable(replay));
+    if (replay.spans.size() > RecordingsListed)
+        head.emplace_back(Note{u"… и ещё %1"_s.arg(replay.spans.size() - RecordingsListed)});
+    if (!replay.notes.empty()) {
+        head.emplace_back(Note{u"Замечания:"_s});
+        Totals notes;
         for (const RecordingNote &note : replay.notes)
-            visit({Cell::text(note.path), Cell::text(note.what)});
-    };
-    return t;
+            notes.push_back({note.path, Cell::text(note.what)});
+        head.emplace_back(std::move(notes));
+    }
+    return head;
 }
 
 namespace
@@ -115,7 +127,7 @@ Table componentsTable(const PlantFigures &figures, bool withChannel)
 {
     Table t;
     if (withChannel)
-        t.columns.push_back({u"Канал"_s, u"channel"_s, 0.1});
+        t.columns.push_back({u"Канал"_s, u"channel"_s, 0.1, true, true});
     t.columns.insert(t.columns.end(),
         {{u"Компонент"_s, u"component"_s, 0.45}, {u"Доз"_s, u"doses"_s, 0.2},
             {u"кГ"_s, u"kg"_s, 0.25}});
@@ -146,19 +158,9 @@ qint64 loadsApart(const Figures &figures)
     return figures.total.loads - inBatches;
 }
 
-Section summary(const Figures &figures, const ReportScope &scope, const ReplayResult &replay)
+Section summary(const Figures &figures, const ReportScope &scope)
 {
     Section s{Report::Summary, heading(Report::Summary), {}};
-    Totals when{{u"Период"_s, Cell::text(periodWithZone(scope, replay))}};
-    if (const auto span = coveredSpan(replay))
-        when.push_back({u"Записи охватывают"_s,
-            Cell::text(span->first.text() + u" – "_s + span->second.text())});
-    when.push_back({u"Записей"_s, Cell::integer(static_cast<qint64>(replay.spans.size()))});
-    s.parts.emplace_back(std::move(when));
-    s.parts.emplace_back(recordingsTable(replay));
-    if (replay.spans.size() > RecordingsListed)
-        s.parts.emplace_back(Note{u"… и ещё %1 (все названы в отчётах, сделанных по ним)"_s.arg(
-            replay.spans.size() - RecordingsListed)});
     Table components = componentsTable(figures.total, false);
     components.caption = u"Израсходовано"_s;
     s.parts.emplace_back(std::move(components));
@@ -226,7 +228,7 @@ Section batches(const Figures &figures, const Period &period)
     };
     QString note = u"Начало — первая выгрузка дозы в смеситель, выпуск — закрытие задвижки"
                    " смесителя. Задание — загрузки замеса полными дозами рецепта."_s;
-    if (period.fromMs || period.toMs)
+    if (period.bounded())
         note += u" Замес, начатый до периода, входит в выпущенные за период; выпущенный после"
                 " периода — нет."_s;
     return {Report::Batches, heading(Report::Batches),
@@ -248,9 +250,10 @@ Section recipes(const Figures &figures)
     Table t;
     t.columns = {{u"Рецепт"_s, u"recipe"_s}, {u"Выпущено замесов"_s, u"batches"_s},
         {u"Загрузок в выпущенных замесах"_s, u"loads_in_batches"_s},
-        {u"Загрузок вне выпущенных замесов"_s, u"loads_apart"_s}, {u"Канал"_s, u"channel"_s, 0.09},
-        {u"Компонент"_s, u"component"_s, 0.3}, {u"Доз"_s, u"doses"_s, 0.09},
-        {u"кГ"_s, u"kg"_s, 0.13}, {u"кГ на замес"_s, u"kg_per_batch"_s, 0.13},
+        {u"Загрузок вне выпущенных замесов"_s, u"loads_apart"_s},
+        {u"Канал"_s, u"channel"_s, 0.09, true, true}, {u"Компонент"_s, u"component"_s, 0.3},
+        {u"Доз"_s, u"doses"_s, 0.09}, {u"кГ"_s, u"kg"_s, 0.13},
+        {u"кГ на замес"_s, u"kg_per_batch"_s, 0.13},
         {u"Задание на замес, кГ"_s, u"target_kg_per_batch"_s, 0.13},
         {u"Вне замесов, кГ"_s, u"kg_apart"_s, 0.13}};
     t.groupColumns = 4;
@@ -333,11 +336,11 @@ Row journalRow(const JournalEntry &entry)
 }
 
 Section reportSection(Report report, const Figures &figures, const ReportScope &scope,
-    const ReplayResult &replay, const std::function<void(const RowVisitor &)> &journalRows)
+    const std::function<void(const RowVisitor &)> &journalRows)
 {
     switch (report) {
     case Report::Summary:
-        return summary(figures, scope, replay);
+        return summary(figures, scope);
     case Report::Batches:
         return batches(figures, scope.period);
     case Report::Alarms:

@@ -15,11 +15,12 @@ Row journalRow(const JournalEntry &entry);
 // A report as rows; the journal's rows come from `journalRows`, which the
 // writer kept as the replay went.
 Section reportSection(Report report, const Figures &figures, const ReportScope &scope,
-    const ReplayResult &replay, const std::function<void(const RowVisitor &)> &journalRows);
+    const std::function<void(const RowVisitor &)> &journalRows);
 
-// What could not be read of the recordings, and why: under the document's
-// title, whichever reports it holds.
-Table recordingNotes(const ReplayResult &replay);
+// The head of every document, under its title, whichever reports it holds:
+// the period, the recordings' clocks and the recordings, and what could not
+// be read of them.
+std::vector<Part> documentHead(const ReportScope &scope, const ReplayResult &replay);
 
 // From the earliest start to the latest end of the recordings.
 std::optional<std::pair<Moment, Moment>> coveredSpan(const ReplayResult &replay);

@@ -75,6 +75,7 @@ struct Column {
     QString key; // for programs: the CSV header
     double share = 1; // of a printed page's width, against the other columns
     bool onPaper = true; // false: for programs only (a flag paper shows otherwise)
+    bool names = false; // its numbers name things (a channel): paper sets them to the left
 };
 
 struct Table {

@@ -121,9 +121,10 @@ public:
     void finish(const Figures &figures, const ReplayResult &replay) override
     {
         write(documentTitle() + u'\n');
-        writePart(recordingNotes(replay));
+        for (const Part &part : documentHead(scope, replay))
+            std::visit([this](const auto &p) { writePart(p); }, part);
         for (const Report report : scope.reports)
-            writeSection(reportSection(report, figures, scope, replay, {}));
+            writeSection(reportSection(report, figures, scope, {}));
         flushPending();
         if (std::fflush(out) != 0 && error == 0)
             error = errno;
@@ -171,10 +172,8 @@ private:
 
     void writePart(const Totals &totals)
     {
-        AlignedRows rows([this](const QString &text) { write(text); }, {});
         for (const Total &t : totals)
-            rows.add({t.label + u':', paperText(t.value)});
-        rows.finish();
+            write(t.label + u": "_s + paperText(t.value) + u'\n');
     }
 
     void writePart(const Note &note) { write(note.text + u'\n'); }

@@ -1,11 +1,11 @@
 // The reports written out: as aligned text for a terminal, as CSV files for
-// programs, as a workbook for a spreadsheet, as a PDF (pdfreport.h). Each writer renders the rows the reports
-// are built as (reportrows.h); the journal comes line by line as the replay
-// finds it, the rest once the replay is over.
+// programs, as a workbook for a spreadsheet, as a PDF (pdfreport.h). Each writer renders the rows
+// the reports are built as (reportrows.h); the journal comes line by line as the replay finds it,
+// the rest once the replay is over.
 #pragma once
 
 #include "figures.h"
-#include "replay.h"
+#include "merge.h"
 
 #include <QString>
 

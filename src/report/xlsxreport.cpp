@@ -5,17 +5,15 @@
 // temporary file (a month's journal is a million rows); the finished workbook
 // is then put in its place whole.
 #include "celltext.h"
+#include "output.h"
 #include "reportrows.h"
 #include "writers.h"
 
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 
 namespace rbu::report
@@ -239,17 +237,15 @@ public:
             return;
         for (const Report report : scope.reports) {
             Sheet &sheet = sheets.at(report);
-            const Section section = reportSection(report, figures, scope, replay, {});
+            const Section section = reportSection(report, figures, scope, {});
             if (report == Report::Journal) {
                 if (journalCut)
                     sheet.text(0, u"… дальше строк больше, чем вмещает лист"_s, formats.note);
                 writeNotes(sheet, section);
             } else {
-                writeSection(sheet, section);
+                writeSection(sheet, section,
+                    report == Report::Summary ? documentHead(scope, replay) : std::vector<Part>{});
             }
-            // What could not be read, on the summary's sheet.
-            if (report == Report::Summary)
-                writePart(sheet, recordingNotes(replay));
             sheet.sizeColumns();
         }
         const lxw_error closed = workbook_close(book);
@@ -289,14 +285,17 @@ private:
         ++sheet.row;
     }
 
-    void writeSection(Sheet &sheet, const Section &section)
+    // A section under its heading; the summary's sheet begins with the
+    // document's head.
+    void writeSection(Sheet &sheet, const Section &section, const std::vector<Part> &head)
     {
         sheet.text(0, section.heading, formats.heading);
         sheet.row = FirstTableRow;
-        for (const Part &part : section.parts) {
-            std::visit([this, &sheet](const auto &p) { writePart(sheet, p); }, part);
-            ++sheet.row;
-        }
+        for (const std::vector<Part> *parts : {&head, &section.parts})
+            for (const Part &part : *parts) {
+                std::visit([this, &sheet](const auto &p) { writePart(sheet, p); }, part);
+                ++sheet.row;
+            }
     }
 
     void writeNotes(Sheet &sheet, const Section &section) const
@@ -357,32 +356,30 @@ private:
         }
     }
 
-    // The finished workbook copied to a temporary file beside the target and
-    // renamed over it: on any failure the old file stays.
+    // The finished workbook copied into the target's place whole (output.h):
+    // on any failure the old file stays.
     void putInPlace()
     {
         QFile from(built.fileName());
-        QSaveFile to(target);
         if (!from.open(QIODevice::ReadOnly)) {
             failure = built.fileName() + u": "_s + from.errorString();
             return;
         }
-        // Unbuffered: a write the disk refuses fails there, not in a flush
-        // that the commit does not look at.
-        if (!to.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-            failure = target + u": "_s + to.errorString();
+        ReportFile to(target);
+        if (!to.create()) {
+            failure = to.failure();
             return;
         }
-        while (!from.atEnd()) {
+        while (!from.atEnd() && !to.failed()) {
             const QByteArray block = from.read(qint64{1} << 20);
-            if (block.isEmpty() || to.write(block) != block.size()) {
-                failure = target + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
-                to.cancelWriting();
-                return;
-            }
+            if (block.isEmpty())
+                break;
+            to.write(block);
         }
-        if (!to.commit())
-            failure = target + u": "_s + to.errorString();
+        if (!from.atEnd())
+            failure = built.fileName() + u": "_s + from.errorString();
+        else if (!to.commit())
+            failure = to.failure();
     }
 
     QString target;

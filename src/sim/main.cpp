@@ -2,6 +2,7 @@
 // console's logic, without a window, and prints the journal as it grows.
 #include "options.h"
 #include "scenario.h"
+#include "scriptfile.h"
 #include "scriptreader.h"
 #include "version.h"
 
@@ -10,7 +11,6 @@
 #include <QLocale>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -79,8 +79,9 @@ lines starting with # are skipped):
   startat TIME [LOCALE]
                   only as the first command: the console starts at TIME (as
                   --start takes it, or with its offset from UTC as WALL of
-                  tickat) in LOCALE, in place of --start and --locale. It
-                  makes the script a recording (see below).
+                  tickat) in LOCALE, in place of --start and --locale. With
+                  its offset, tick and advance keep that offset, as after a
+                  tickat. It makes the script a recording (see below).
   tickat WALL MONO
                   one tick at two exact clock readings: WALL, the local date
                   and time with its offset from UTC (YYYY-MM-DDTHH:MM:SS.zzz
@@ -199,46 +200,19 @@ Options parseOptions(const QByteArrayList &args)
     return options;
 }
 
-// Standard input, output and error closed by the caller: a file opened later
-// must not take their numbers, or the journal would be written into the
-// script. Each closed one is held open on /dev/null, and reading or writing
-// it is refused as it would have been.
-struct ClosedStreams {
-    bool input = false;
-    bool output = false;
-};
-
-ClosedStreams holdClosedStreams()
-{
-    ClosedStreams closed;
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        closed.input = closed.input || fd == STDIN_FILENO;
-        closed.output = closed.output || fd == STDOUT_FILENO;
-        // Opened in order, the lowest free number is the one closed.
-        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (held != fd && held >= 0)
-            ::close(held);
-    }
-    return closed;
-}
-
 // The script named on the command line, opened for reading; a name that
 // cannot be opened, or names a directory, is a bad argument.
-int openScript(const QByteArray &name)
+rbu::sim::ScriptFile openScript(const std::optional<QByteArray> &name)
 {
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    struct stat info {
-    };
-    const int error = fd < 0      ? errno
-        : ::fstat(fd, &info) != 0 ? errno
-        : S_ISDIR(info.st_mode)   ? EISDIR
-                                  : 0;
-    if (error != 0)
-        fail(u"cannot read script "_s + rbu::sim::printableName(name) + u": "_s
-            + QString::fromLocal8Bit(std::strerror(error)));
-    return fd;
+    auto opened = name ? rbu::sim::ScriptFile::open(*name) : rbu::sim::ScriptFile::standardInput();
+    if (auto *file = std::get_if<rbu::sim::ScriptFile>(&opened))
+        return std::move(*file);
+    const QString why = QString::fromLocal8Bit(std::strerror(std::get<int>(opened)));
+    if (!name) {
+        report(u"cannot read standard input: "_s + why);
+        std::exit(SystemFault);
+    }
+    fail(u"cannot read script "_s + rbu::sim::printableName(*name) + u": "_s + why);
 }
 
 // The word to stop: set by SIGINT, SIGTERM and SIGHUP, and a pipe that a
@@ -292,8 +266,8 @@ int runScript(const Options &options, bool inputClosed)
         report(u"cannot read standard input: "_s + QString::fromLocal8Bit(std::strerror(EBADF)));
         return SystemFault;
     }
-    const int fd = options.script ? openScript(*options.script) : STDIN_FILENO;
-    rbu::sim::FileScriptReader reader(fd, wakePipe[0]);
+    rbu::sim::ScriptFile script = openScript(options.script);
+    rbu::sim::FileScriptReader reader(script, wakePipe[0]);
 
     static std::array<char, 1 << 16> outputBuffer;
     std::setvbuf(stdout, outputBuffer.data(), _IOFBF, outputBuffer.size());
@@ -326,7 +300,7 @@ int runScript(const Options &options, bool inputClosed)
 int main(int argc, char *argv[])
 {
     try {
-        const ClosedStreams closed = holdClosedStreams();
+        const rbu::sim::ClosedStreams closed = rbu::sim::holdClosedStreams();
         if (closed.output)
             failWriting(EBADF);
         QByteArrayList args;

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <string_view>
 #include <variant>
 
@@ -49,8 +50,25 @@ QString utcOffsetText(int seconds);
 
 // "tickat WALL MONOTONIC", the command word included.
 QString tickAtLine(const ClockReading &reading);
-// The argument of `tickat`, or why it is not one.
-std::variant<ClockReading, QString> parseTickAtArgument(QStringView argument);
+
+// A tick's two readings, and the wall reading again as the reports keep it:
+// the instant and the offset from UTC of the local time it showed.
+struct TickAt {
+    ClockReading reading;
+    qint64 utcMs = 0;
+    int offsetSeconds = 0;
+};
+
+// The argument of `tickat` as UTF-8, or why it is not one. The one reading of
+// the two clocks: a month's recording has millions of them, so it reads the
+// characters in place, without Qt's date types.
+std::variant<TickAt, QString> parseTickAtArgument(std::string_view argument);
+std::variant<TickAt, QString> parseTickAtArgument(QStringView argument);
+
+// A whole line that is a `tickat` in plain ASCII, as the window writes it:
+// its readings or why they are none. None for any other line, which is read
+// as text (it gives the same answer there).
+std::optional<std::variant<TickAt, QString>> readTickAtLine(std::string_view line);
 
 // A line that a crash cut short: see above. `atEnd`: nothing followed it, not
 // even its newline.

@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include "calendar.h"
 #include "events.h"
 #include "recording.h"
 
@@ -120,19 +121,6 @@ std::optional<qint64> parseCount(QStringView text)
 namespace
 {
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-qint64 daysFromCivil(qint64 year, unsigned month, unsigned day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const qint64 era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<qint64>(dayOfEra) - 719468;
-}
-
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
-
 // How far ahead the offset is taken to hold between two looks: no zone
 // changes its offset twice within an hour.
 constexpr qint64 OffsetStep = 3600;
@@ -195,6 +183,12 @@ void SimulatedWallClock::findOffset(qint64 utcSeconds)
     validUntil = utcSeconds + OffsetHorizon;
 }
 
+qint64 SimulatedWallClock::sameOffsetUntil(qint64 elapsedMs)
+{
+    at(elapsedMs);
+    return validUntil * 1000 - startUtcMs;
+}
+
 QDateTime SimulatedWallClock::at(qint64 elapsedMs)
 {
     const qint64 utcMs = startUtcMs + elapsedMs;
@@ -221,62 +215,32 @@ std::optional<ScenarioError> ScenarioRunner::run(std::istream &in)
 std::optional<ScenarioError> ScenarioRunner::run(ScriptReader &in)
 {
     using Kind = ScenarioError::Kind;
-    std::string raw;
-    long long lineNo = 0;
+    ScriptLines lines(in);
     std::optional<ScenarioError> error;
     while (!error && !exitClicked) {
-        const ScriptReader::Status status = in.next(raw);
-        if (status == ScriptReader::Status::End)
+        const ScriptLines::Status status = lines.next();
+        if (status == ScriptLines::Status::End)
             break;
-        ++lineNo;
-        if (status == ScriptReader::Status::Line) {
-            // A recording's line cut short by a crash ends the replay before it;
-            // a crash leaves nothing after it.
-            if (recording && isCutLine(raw, in.lineUnended())) {
-                error = afterCutLine(in, raw, lineNo);
-                if (error)
-                    break;
-                cutLine = lineNo;
-                print(u"# line %1 was cut off before its end: the replay stops before it"_s.arg(
-                    lineNo));
-                break;
-            }
-            if (const auto what = execute(QString::fromUtf8(raw)))
-                error = ScenarioError{lineNo, *what};
-            else if (mustStop())
-                error = stopped(lineNo);
-        } else if (status == ScriptReader::Status::TooLong) {
-            error = ScenarioError{
-                lineNo, u"longer than %1 bytes"_s.arg(qulonglong(LongestLine)), Kind::Script};
-        } else if (status == ScriptReader::Status::Failed) {
-            error = ScenarioError{lineNo, in.failure(), Kind::Input};
-        } else {
-            error = ScenarioError{lineNo, u"stopped"_s, Kind::Interrupted};
+        if (status == ScriptLines::Status::CutOff) {
+            cutLine = lines.number();
+            print(u"# line %1 was cut off before its end: the replay stops before it"_s.arg(
+                lines.number()));
+            break;
         }
+        if (status == ScriptLines::Status::Fault) {
+            error = lines.fault();
+            break;
+        }
+        if (const auto what = runLine(lines.line()))
+            error = ScenarioError{lines.number(), *what};
+        else if (mustStop())
+            error = stopped(lines.number());
     }
-    if (std::fflush(out) != 0 && outputError == 0)
+    if (out && std::fflush(out) != 0 && outputError == 0)
         outputError = errno;
     if (outputError != 0 && (!error || error->kind == Kind::Interrupted))
-        error = stopped(lineNo);
+        error = stopped(lines.number());
     return error;
-}
-
-std::optional<ScenarioError> ScenarioRunner::afterCutLine(
-    ScriptReader &in, std::string &raw, long long lineNo) const
-{
-    switch (in.next(raw)) {
-    case ScriptReader::Status::End:
-        return std::nullopt;
-    case ScriptReader::Status::Failed:
-        return ScenarioError{lineNo + 1, in.failure(), ScenarioError::Kind::Input};
-    case ScriptReader::Status::Interrupted:
-        return ScenarioError{lineNo, u"stopped"_s, ScenarioError::Kind::Interrupted};
-    case ScriptReader::Status::Line:
-    case ScriptReader::Status::TooLong:
-        break;
-    }
-    return ScenarioError{lineNo,
-        u"cut off or holding a NUL byte, with more lines after it: the recording is damaged"_s};
 }
 
 std::optional<ScenarioError> ScenarioRunner::stopped(long long lineNo) const
@@ -285,6 +249,17 @@ std::optional<ScenarioError> ScenarioRunner::stopped(long long lineNo) const
         return ScenarioError{lineNo, QString::fromLocal8Bit(std::strerror(outputError)),
             ScenarioError::Kind::Output};
     return ScenarioError{lineNo, u"stopped"_s, ScenarioError::Kind::Interrupted};
+}
+
+std::optional<QString> ScenarioRunner::runLine(std::string_view line)
+{
+    if (const auto tick = readTickAtLine(line)) {
+        commandSeen = true;
+        if (const auto *why = std::get_if<QString>(&*tick))
+            return *why;
+        return tickAt(std::get<TickAt>(*tick).reading);
+    }
+    return execute(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 std::optional<QString> ScenarioRunner::execute(QStringView rawLine)
@@ -311,7 +286,9 @@ std::optional<QString> ScenarioRunner::execute(QStringView rawLine)
             return u"malformed number: "_s + printable(argument);
         if (tickLimit && *n > *tickLimit - ticksRun)
             return u"more than "_s + QString::number(*tickLimit) + u" ticks in all"_s;
-        for (qint64 i = 0; i < *n && !mustStop(); ++i)
+        if (checking)
+            skipTicks(*n);
+        for (qint64 i = 0; i < *n && !checking && !mustStop(); ++i)
             tick();
         return std::nullopt;
     }
@@ -371,14 +348,41 @@ std::optional<QString> ScenarioRunner::get(QStringView expression)
     return std::nullopt;
 }
 
+// After a tick at recorded readings, or a start with its offset from UTC,
+// the wall clock goes on from that reading at that offset; else it shows the
+// local time.
+QDateTime ScenarioRunner::wallAt(qint64 atMs)
+{
+    return wallAnchor ? wallAnchor->addMSecs(atMs - wallBaseMs) : wallClock.at(atMs);
+}
+
 void ScenarioRunner::tick()
 {
     elapsedMs += TickMs;
-    // After a tick at recorded readings the wall clock goes on from its
-    // reading, at the offset from UTC recorded with it.
-    const QDateTime wall
-        = wallAnchor ? wallAnchor->addMSecs(elapsedMs - wallBaseMs) : wallClock.at(elapsedMs);
-    runTick({wall, Monotonic{elapsedMs}});
+    runTick({wallAt(elapsedMs), Monotonic{elapsedMs}});
+}
+
+// A check's ticks: told in runs of one offset from UTC, each as one event.
+void ScenarioRunner::skipTicks(qint64 count)
+{
+    while (count > 0) {
+        const qint64 first = elapsedMs + TickMs;
+        const QDateTime wall = wallAt(first);
+        qint64 run = count;
+        if (!wallAnchor) {
+            // The offset holds up to where the clock says it may change;
+            // looked at again there, it often has not.
+            qint64 until = wallClock.sameOffsetUntil(first);
+            while (until < first + (count - 1) * TickMs
+                && wallClock.at(until).offsetFromUtc() == wall.offsetFromUtc())
+                until = wallClock.sameOffsetUntil(until);
+            run = std::min(count, (until - first + TickMs - 1) / TickMs);
+        }
+        ticksRun += run;
+        notify({ScriptEvent::Kind::Tick, {}, true, {wall, Monotonic{first}}, run});
+        elapsedMs += run * TickMs;
+        count -= run;
+    }
 }
 
 void ScenarioRunner::runTick(const ClockReading &reading)
@@ -386,6 +390,8 @@ void ScenarioRunner::runTick(const ClockReading &reading)
     ++ticksRun;
     const ScriptEvent event{ScriptEvent::Kind::Tick, {}, true, reading};
     notify(event);
+    if (checking)
+        return;
     core.TimerTimer(reading);
     settle(event);
 }
@@ -413,6 +419,8 @@ void ScenarioRunner::flushJournal()
 
 void ScenarioRunner::print(const QString &text)
 {
+    if (!out || checking)
+        return;
     printed.resize(static_cast<std::size_t>(toUtf8.requiredSpace(text.size())) + 1);
     char *end = toUtf8.appendToBuffer(printed.data(), text);
     *end++ = '\n';

@@ -19,6 +19,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rbu::sim
@@ -37,6 +38,9 @@ class SimulatedWallClock
 public:
     explicit SimulatedWallClock(const QDateTime &localStart);
     QDateTime at(qint64 elapsedMs);
+    // The elapsed time, later than `elapsedMs`, before which the offset in
+    // force at `elapsedMs` holds for sure: where it changes, or a day on.
+    qint64 sameOffsetUntil(qint64 elapsedMs);
 
     // Local time minus UTC at that second, leap seconds included, as
     // localtime_r gives it.
@@ -52,39 +56,41 @@ private:
     qint64 validUntil = 0;
 };
 
-struct ScenarioError {
-    enum class Kind {
-        Script, // a malformed line: `line` says which
-        Input, // the script could not be read
-        Output, // the output could not be written
-        Interrupted, // the run was asked to stop
-    };
-    long long line;
-    QString what;
-    Kind kind = Kind::Script;
-};
-
 // What a script did to the console, one event at a time: for whoever shows
 // the same events elsewhere (the window replaying a script).
 struct ScriptEvent {
     enum class Kind { Click, DoubleClick, Tick };
     Kind kind = Kind::Tick;
     QString name; // a click's component or menu item
-    bool delivered = true; // a click: taken by the console
+    bool delivered = true; // a click: taken by the console (in a check, by one that never ticked)
     ClockReading reading; // a tick: the clocks it read
+    // A check's ticks: so many, one second apart on both clocks, `reading`
+    // the first one's. A run tells each tick apart.
+    qint64 ticks = 1;
 };
 
 class ScenarioRunner
 {
 public:
-    ScenarioRunner(const QDateTime &start, const QLocale &locale, std::FILE *out);
+    // `out`: where the journal lines, the answers to `get` and the notes go;
+    // none prints nothing (a reader of the events, a check).
+    ScenarioRunner(const QDateTime &start, const QLocale &locale, std::FILE *out = nullptr);
 
     // Runs commands until the input ends or the exit menu item is clicked.
     // Stops at the first error and returns it; output written before it stays.
     // A failure to read the script or to write the output is an error too, as
     // is the word to stop (see stopWhen); the output is flushed in every case.
+    // The lines are read as ScriptLines reads them: a recording's line cut by
+    // a crash ends the run with a note, damage is an error.
     std::optional<ScenarioError> run(ScriptReader &in);
     std::optional<ScenarioError> run(std::istream &in);
+
+    // From now on every line is read and checked as a run would (the same
+    // errors), but no tick is played: the console's tick does not run, and
+    // the observer hears of each `tick N` once, with its count. Nothing is
+    // printed. A script's every line checked at once, whatever it asks of
+    // the clock: before a replay at the window.
+    void checkWithoutTicks() { checking = true; }
 
     // The run stops between two commands, or between two ticks of one
     // command, once `*flag` is non-zero (set by a signal handler).
@@ -92,6 +98,9 @@ public:
 
     // One line of a script. Returns an error text for a malformed command.
     std::optional<QString> execute(QStringView line);
+    // The same for a line as its bytes: a `tickat` in the window's form is
+    // read in place, any other line as text.
+    std::optional<QString> runLine(std::string_view line);
     bool finished() const { return exitClicked; }
 
     // Bounds the ticks of the whole run: a `tick` that would pass the limit
@@ -128,6 +137,8 @@ private:
     std::optional<QString> doubleClick(QStringView name);
     std::optional<QString> get(QStringView expression);
     void tick();
+    void skipTicks(qint64 count);
+    QDateTime wallAt(qint64 atMs);
     void runTick(const ClockReading &reading);
     // The commands of a recording (recording.cpp).
     std::optional<QString> startAt(QStringView argument, bool first);
@@ -138,9 +149,6 @@ private:
     void print(const QString &text);
     bool mustStop() const { return outputError != 0 || (stopFlag && *stopFlag != 0); }
     std::optional<ScenarioError> stopped(long long lineNo) const;
-    // After a recording's cut line: nothing more if a crash cut it.
-    std::optional<ScenarioError> afterCutLine(
-        ScriptReader &in, std::string &raw, long long lineNo) const;
 
     SimulatedWallClock wallClock;
     qint64 elapsedMs = 0;
@@ -159,7 +167,7 @@ private:
     const volatile std::sig_atomic_t *stopFlag = nullptr;
     int outputError = 0; // errno of the first failed write
     bool commandSeen = false;
-    bool recording = false; // the script began with `startat`
+    bool checking = false;
     std::optional<long long> cutLine;
     std::function<void(const ScriptEvent &)> watcher;
     std::function<void(const ScriptEvent &, const QStringList &)> settledWatcher;

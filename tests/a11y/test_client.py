@@ -22,27 +22,40 @@ import consoleclient as cc
 
 CONSOLE = None  # the console's binary, from the command line
 
-# The command panels by the group that holds them, top to bottom; the gate
-# panels are groups of their own inside the terminals and the dosing panel.
+# The command panels by the group that holds them, top to bottom: each as the
+# core's component list names it (src/core/components.h) and as the bus names
+# it. The gate panels are groups of their own inside the terminals and the
+# dosing panel. A command panel added to the list is added here too, under
+# its group; the tests name any that is missing.
 COMMANDS = {
-    "Панель управления": ["ОБЩИЙ ПУСК", "Стоп очередной замес", "ОБЩИЙ СТОП"],
-    "Задвижка смесителя": ["Открыть", "Закрыть"],
-    "Цемент": ["ПУСК", "ТАРА", "СТОП"],
-    "Задвижка Цемента": ["Открыть", "Закрыть"],
-    "Вода / Добавки": ["ПУСК", "ТАРА", "СТОП"],
-    "Задв.Воды/Добавок": ["Открыть", "Закрыть"],
-    "Щебень / Песок": ["ПУСК", "ТАРА", "СТОП"],
-    "Транспортер весов": ["ПУСК", "СТОП"],
+    "Панель управления": [
+        ("StartingPanel", "ОБЩИЙ ПУСК"),
+        ("StopCyclePanel", "Стоп очередной замес"),
+        ("StopPanel", "ОБЩИЙ СТОП"),
+    ],
+    "Задвижка смесителя": [("MixerBoltInPanel", "Открыть"), ("MixerBoltOutPanel", "Закрыть")],
+    "Цемент": [("CementStartPanel", "ПУСК"), ("CementTaraPanel", "ТАРА"), ("CementStopPanel", "СТОП")],
+    "Задвижка Цемента": [("CementBoltInPanel", "Открыть"), ("CementBoltOutPanel", "Закрыть")],
+    "Вода / Добавки": [("WaterStartPanel", "ПУСК"), ("WaterTaraPanel", "ТАРА"), ("WaterStopPanel", "СТОП")],
+    "Задв.Воды/Добавок": [("WaterBoltInPanel", "Открыть"), ("WaterBoltOutPanel", "Закрыть")],
+    "Щебень / Песок": [("InertStartPanel", "ПУСК"), ("InertTaraPanel", "ТАРА"), ("InertStopPanel", "СТОП")],
+    "Транспортер весов": [("WeightTrnsprtStartPanel", "ПУСК"), ("WeightTrnsprtStopPanel", "СТОП")],
 }
-ACTIVE_AT_START = {"ОБЩИЙ ПУСК", "ПУСК", "Открыть"}
 JOURNAL = "Оперативный журнал"
 
 
 def command_panels_listed():
-    """The command panels in the core's component list, the one that carries
-    no command (the stop of the current batch) included."""
+    """The command panels of the core's component list, the one that carries
+    no command (the stop of the current batch) included, in its order: for
+    each, whether it takes clicks when the window opens (its start values are
+    active())."""
     components = Path(__file__).resolve().parents[2] / "src" / "core" / "components.h"
-    return len(re.findall(r"X\(\w+,\s*CommandPanel,", components.read_text(encoding="utf-8")))
+    rows = re.findall(r"X\((\w+),\s*CommandPanel,\s*(\w+)\(", components.read_text(encoding="utf-8"))
+    return {name: start == "active" for name, start in rows}
+
+
+def commands_tabled():
+    return [component for names in COMMANDS.values() for component, _ in names]
 
 
 def is_enabled(accessible):
@@ -55,6 +68,22 @@ def is_showing(accessible):
 
 def has_focus(accessible):
     return cc.states(accessible).contains(pyatspi.STATE_FOCUSED)
+
+
+class CommandTable(unittest.TestCase):
+    """COMMANDS against the component list, without a console."""
+
+    def test_every_command_panel_tabled(self):
+        listed = command_panels_listed()
+        tabled = commands_tabled()
+        missing = [c for c in listed if c not in tabled]
+        self.assertFalse(
+            missing,
+            f"command panels of components.h that COMMANDS in {Path(__file__).name} lacks: "
+            f"{', '.join(missing)} (add each under its group with the name the bus gives it)",
+        )
+        unknown = [c for c in tabled if c not in listed]
+        self.assertFalse(unknown, f"COMMANDS names what components.h lists as no command panel: {unknown}")
 
 
 class ConsoleFromOutside(unittest.TestCase):
@@ -161,18 +190,23 @@ class ConsoleFromOutside(unittest.TestCase):
     # --- the tests -----------------------------------------------------------------
 
     def test_every_control_found_by_name(self):
-        found = 0
-        for group_name, names in COMMANDS.items():
+        active_at_start = command_panels_listed()
+        for group_name, commands in COMMANDS.items():
             buttons = self.buttons_in(self.group(group_name))
-            self.assertEqual([cc.name(b) for b in buttons], names, group_name)
-            for button in buttons:
-                self.assertIn("Press", cc.actions(button), cc.name(button))
+            on_bus = [cc.name(b) for b in buttons]
+            tabled = [name for _, name in commands]
+            self.assertEqual(
+                on_bus, tabled,
+                f"the group {group_name!r}: on the bus but not in COMMANDS "
+                f"{[n for n in on_bus if n not in tabled]}, in COMMANDS but not on the bus "
+                f"{[n for n in tabled if n not in on_bus]}",
+            )
+            for button, (component, name) in zip(buttons, commands):
+                self.assertIn("Press", cc.actions(button), name)
                 self.assertEqual(
-                    is_enabled(button), cc.name(button) in ACTIVE_AT_START,
-                    f"{cc.name(button)!r} of {group_name!r}",
+                    is_enabled(button), active_at_start.get(component),
+                    f"{name!r} of {group_name!r} ({component})",
                 )
-                found += 1
-        self.assertEqual(found, command_panels_listed())  # the stop of the current batch too
         for bunker in ("цемент 1", "цемент 2"):
             readout = self.console.find(
                 lambda a, b=bunker: cc.role(a) == pyatspi.ROLE_PUSH_BUTTON and cc.name(a) == b, bunker

@@ -37,6 +37,7 @@ expected_files() {
     local size
     echo usr/bin/rbu-console
     echo usr/bin/rbu-grade
+    echo usr/bin/rbu-instructor
     echo usr/bin/rbu-report
     echo usr/bin/rbu-sim
     echo usr/lib/rbu-console/rbu-modbus.so
@@ -49,6 +50,7 @@ expected_files() {
     echo "usr/share/icons/hicolor/scalable/apps/$id.svg"
     echo usr/share/man/man1/rbu-console.1
     echo usr/share/man/man1/rbu-grade.1
+    echo usr/share/man/man1/rbu-instructor.1
     echo usr/share/man/man1/rbu-report.1
     echo usr/share/man/man1/rbu-sim.1
     echo "usr/share/metainfo/$id.metainfo.xml"
@@ -117,7 +119,8 @@ check_tree() {
     [ ! -f "$svg" ] || file -b "$svg" | grep -q '^SVG' || fail "$what: $svg is no SVG picture"
 }
 
-for program in console/rbu-console sim/rbu-sim report/rbu-report grade/rbu-grade; do
+for program in console/rbu-console sim/rbu-sim report/rbu-report grade/rbu-grade \
+    instructor/rbu-instructor; do
     [ -x "$build/src/$program" ] || {
         echo "FAIL: no $program in $build/src: build first" >&2
         exit 1
@@ -140,7 +143,7 @@ metainfo=$(metainfo_releases "$src/packaging/$id.metainfo.xml")
     fail "the project's version $version is not the newest release of CHANGELOG.md (${changelog%% *})"
 
 step "manual pages"
-for program in rbu-console rbu-sim rbu-report rbu-grade; do
+for program in rbu-console rbu-sim rbu-report rbu-grade rbu-instructor; do
     page=$src/man/$program.1
     warnings=$(groff -man -ww -z -K utf8 -T utf8 "$page" 2>&1)
     [ -z "$warnings" ] || fail "$page: groff warns: $warnings"
@@ -201,8 +204,8 @@ dpkg-deb -f "$deb" Package Version Architecture Section Maintainer Depends
 # The Qt libraries come from dpkg-shlibdeps, the font from the hand-written
 # list; each with a lower bound on the version where shlibdeps gives one.
 depends=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//')
-for package in libqt6core6 libqt6gui6 libqt6widgets6 libc6 libstdc++6 libtomlplusplus3 fonts-liberation \
-    fonts-dejavu-core; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6serialbus6 \
+    libqt6websockets6 libc6 libstdc++6 libtomlplusplus3 fonts-liberation fonts-dejavu-core; do
     grep -q "^$package\b" <<<"$depends" || fail "the package does not depend on $package"
 done
 grep -q '^libqt6widgets6 (>= 6' <<<"$depends" ||
@@ -213,7 +216,7 @@ dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
 check_tree "$root" "the package"
 
 step "the programs from the package"
-for program in rbu-console rbu-sim rbu-report rbu-grade; do
+for program in rbu-console rbu-sim rbu-report rbu-grade rbu-instructor; do
     binary=$root/usr/bin/$program
     # Stripped, and loading Qt from the system, never from a build tree.
     file -b "$binary" | grep -q ', stripped' || fail "$program in the package is not stripped"
@@ -258,6 +261,26 @@ $sheet"
 "$root/usr/bin/rbu-grade" "$exercises/manual-cement-dose/exercise.toml" \
     "$exercises/manual-cement-dose/poor.rbu" >/dev/null 2>&1
 [ $? = 1 ] || fail "rbu-grade from the package passed the poor run"
+
+# The instructor's page, built into the packaged program, served and read
+# back over a plain connection (bash's /dev/tcp).
+"$root/usr/bin/rbu-instructor" --listen 127.0.0.1:0 Проверка=127.0.0.1:1 >"$work/instructor.log" 2>&1 &
+instructor=$!
+for _ in $(seq 100); do
+    grep -q 'http://127.0.0.1:' "$work/instructor.log" && break
+    sleep 0.05
+done
+port=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$work/instructor.log")
+page=
+if [ -n "$port" ] && exec 3<>"/dev/tcp/127.0.0.1/$port"; then
+    printf 'GET / HTTP/1.1\r\nHost: 127.0.0.1:%s\r\n\r\n' "$port" >&3
+    page=$(timeout 5 cat <&3)
+    exec 3<&-
+fi
+kill "$instructor" 2>/dev/null
+wait "$instructor" 2>/dev/null
+grep -q '^HTTP/1.1 200 OK' <<<"$page" && grep -q 'Пульты обучаемых' <<<"$page" ||
+    fail "rbu-instructor from the package served no page: $(cat "$work/instructor.log") ${page:0:200}"
 
 picture=$work/console.png
 if QT_QPA_PLATFORM=offscreen "$root/usr/bin/rbu-console" --screenshot "$picture" \

@@ -6,8 +6,8 @@
 // the CSV files read back, the PDF read back with pdftotext, and bad files.
 #include "celltext.h"
 #include "chartdata.h"
-#include "recording.h"
-#include "replay.h"
+#include "merge.h"
+#include "period.h"
 #include "shiftrecording.h"
 #include "writers.h"
 
@@ -53,24 +53,25 @@ struct Outcome {
 std::unique_ptr<Outcome> report(const QStringList &files, const Period &period = {})
 {
     auto outcome = std::make_unique<Outcome>();
-    const FoundRecordings found = findRecordings(files);
-    outcome->replay = replayAll(found.recordings, period, outcome->figures, outcome->journal);
+    QByteArrayList names;
+    for (const QString &file : files)
+        names << QFile::encodeName(file);
+    FoundRecordings found = findRecordings(names);
+    outcome->replay = mergeRecordings(found, period, outcome->figures, outcome->journal);
     return outcome;
 }
 
-qint64 local(const QString &text)
-{
-    return QDateTime::fromString(text, Qt::ISODate).toMSecsSinceEpoch();
-}
+// A bound of the period as --from and --to read it: the recordings' local time.
+PeriodBound bound(const QString &text) { return std::get<PeriodBound>(parsePeriodBound(text)); }
 
-// --from and --to as local times; either may be empty.
+// --from and --to; either may be empty.
 Period periodOf(const QString &from, const QString &to)
 {
     Period period;
     if (!from.isEmpty())
-        period.fromMs = local(from);
+        period.from = bound(from);
     if (!to.isEmpty())
-        period.toMs = local(to);
+        period.to = bound(to);
     return period;
 }
 
@@ -366,7 +367,7 @@ private slots:
         QTemporaryDir dir;
         Period period;
         if (!to.isEmpty())
-            period.toMs = local(to);
+            period.to = bound(to);
         const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
         std::vector<Alarm> alarms;
         forEachAlarmIn(
@@ -548,41 +549,6 @@ private slots:
         for (const RecordingNote &n : outcome->replay.notes)
             notes << n.what;
         QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note});
-    }
-
-    // The fast reading of `tickat` agrees with the runner's own.
-    void tickAtReading_data()
-    {
-        QTest::addColumn<QByteArray>("line");
-        QTest::addColumn<bool>("read");
-        QTest::newRow("window's form")
-            << QByteArray("tickat 2026-12-15T08:00:01.003+03:00 1003") << true;
-        QTest::newRow("offset with seconds")
-            << QByteArray("tickat 2026-12-15T08:00:01.003-04:56:02 1003") << true;
-        QTest::newRow("leap day") << QByteArray("tickat 2028-02-29T23:59:59.999+00:00 5") << true;
-        QTest::newRow("no such day")
-            << QByteArray("tickat 2026-02-29T08:00:01.003+03:00 1") << false;
-        QTest::newRow("hour 24") << QByteArray("tickat 2026-12-15T24:00:01.003+03:00 1") << false;
-        QTest::newRow("two blanks")
-            << QByteArray("tickat  2026-12-15T08:00:01.003+03:00 1") << false;
-        QTest::newRow("no offset") << QByteArray("tickat 2026-12-15T08:00:01.003 1") << false;
-    }
-
-    void tickAtReading()
-    {
-        QFETCH(QByteArray, line);
-        QFETCH(bool, read);
-        const auto fast = readTickAt(std::string_view(line.constData(), std::size_t(line.size())));
-        QCOMPARE(fast.has_value(), read);
-        if (!read)
-            return;
-        const auto slow = rbu::sim::parseTickAtArgument(QString::fromLatin1(line.mid(7)));
-        const auto *reading = std::get_if<rbu::ClockReading>(&slow);
-        QVERIFY(reading);
-        QCOMPARE(fast->reading.wall, reading->wall);
-        QCOMPARE(fast->reading.wall.offsetFromUtc(), reading->wall.offsetFromUtc());
-        QCOMPARE(fast->reading.monotonic, reading->monotonic);
-        QCOMPARE(fast->moment.utcMs, reading->wall.toMSecsSinceEpoch());
     }
 };
 

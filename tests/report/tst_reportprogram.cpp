@@ -354,10 +354,7 @@ print(json.dumps({
         QCOMPARE(r.status, 1);
         QCOMPARE(r.err, u"rbu-report: "_s + broken + u": "_s + message + u'\n');
         QVERIFY(r.out.simplified().contains(u"3 ИНЕРТНЫЕ компоненты 2 5200"_s));
-        const QStringList lines = r.out.split(u'\n');
-        const qsizetype notes = lines.indexOf(u"Замечания:"_s);
-        QVERIFY(notes > 0);
-        QVERIFY(lines.at(notes + 2).startsWith(broken + u"  "_s));
+        QVERIFY(r.out.contains(u"\nЗамечания:\n"_s + broken + u": "_s));
     }
 
     void missingFile()

@@ -3,6 +3,8 @@
 // session checks them all in one place.
 #include "invariants.h"
 
+#include "events.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -133,6 +135,8 @@ enum class Written { InEitherMode, InManualMode, InAutomaticMode };
 
 // Every message the console writes, as the journal's catalogue has them. A
 // message with the manual-mode suffix added in manual mode stands here twice.
+// A new message is added here: a session that meets one that is not names
+// it.
 const QHash<QString, Written> &catalogue()
 {
     static const QHash<QString, Written> messages = [] {
@@ -196,9 +200,11 @@ QString stopLineOf(const QString &unit)
     return u"Откл. терминал ИНЕРТНЫХ компонентов"_s;
 }
 
-// How many lines a delivered click writes, where the journal's catalogue fixes
-// it; -1 where it depends on the state (a start refused above its dose).
-int linesOfClick(const QString &name)
+// How many lines a delivered click of each command writes, where the
+// journal's catalogue fixes it; -1 where it depends on the state (a start
+// refused above its dose). Every click target of the component list and the
+// menu stands here (uncountedCommands() names any that does not).
+const QHash<QString, int> &linesOfClicks()
 {
     static const QHash<QString, int> counts{
         {u"StartingPanel"_s, 4},
@@ -220,8 +226,15 @@ int linesOfClick(const QString &name)
         {u"CementStartPanel"_s, -1},
         {u"WaterStartPanel"_s, -1},
         {u"InertStartPanel"_s, -1},
+        {u"StopCyclePanel"_s, 0}, // never enabled
+        {u"CmntBunk1LavelPanel"_s, 0},
+        {u"CmntBunk2LavelPanel"_s, 0},
+        {u"RecipeItemMenu"_s, 0},
+        {u"ParamItemMenu"_s, 0},
+        {u"ReportItemMenu"_s, 0},
+        {u"ExitItemMenu"_s, 0},
     };
-    return counts.value(name, 0);
+    return counts;
 }
 
 } // namespace
@@ -307,10 +320,29 @@ QString displayDifferences(const DisplayState &a, const DisplayState &b)
 
 bool InvariantChecker::rule(bool holds, const char *what)
 {
+    return rule(holds, QString::fromUtf8(what));
+}
+
+bool InvariantChecker::rule(bool holds, const QString &what)
+{
     ++counts.checks;
     if (!holds && broken.isEmpty())
-        broken = QString::fromUtf8(what);
+        broken = what;
     return holds;
+}
+
+QStringList uncountedCommands()
+{
+    QStringList names;
+#define RBU_COMMAND_NAME(name, ...) names.append(u"" #name ""_s);
+    RBU_FOR_EACH_COMPONENT(RBU_COMMAND_NAME)
+    RBU_FOR_EACH_MENU_ITEM(RBU_COMMAND_NAME)
+#undef RBU_COMMAND_NAME
+    QStringList uncounted;
+    for (const QString &name : names)
+        if (isClickTarget(name) && !linesOfClicks().contains(name))
+            uncounted.append(name);
+    return uncounted;
 }
 
 std::optional<QString> InvariantChecker::steadyRules(const ConsoleCore &core, bool ticked)
@@ -523,16 +555,20 @@ std::optional<QString> InvariantChecker::eventRules(const ConsoleCore &core, con
             continue;
         }
         const auto known = catalogue().constFind(message);
-        if (!rule(
-                known != catalogue().constEnd(), "a journal message that is not in the catalogue"))
+        if (!rule(known != catalogue().constEnd(),
+                u"a journal message that is not in the catalogue: \"%1\" (add it to catalogue() "
+                "in tests/sessions/invariants.cpp)"_s.arg(message)))
             continue;
         rule(*known == Written::InEitherMode || (*known == Written::InAutomaticMode) == s.AutoRegim,
             "a journal message written in the wrong mode");
     }
     if (event.action == Action::Click && delivery == Delivery::Delivered) {
-        const int expected = linesOfClick(event.name);
-        rule(expected < 0 ? newLines.size() <= 1 : newLines.size() == expected,
-            "a click wrote another number of journal lines than its command does");
+        const auto expected = linesOfClicks().constFind(event.name);
+        if (rule(expected != linesOfClicks().constEnd(),
+                u"a command whose journal lines the catalogue does not count: %1 (add it to "
+                "linesOfClicks() in tests/sessions/invariants.cpp)"_s.arg(event.name)))
+            rule(*expected < 0 ? newLines.size() <= 1 : newLines.size() == *expected,
+                "a click wrote another number of journal lines than its command does");
     }
     if (event.action != Action::Click && event.action != Action::Tick)
         rule(newLines.isEmpty(), "a double-click or a clock change wrote to the journal");

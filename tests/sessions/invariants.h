@@ -37,6 +37,10 @@ struct Tally {
     Tally &operator+=(const Tally &other);
 };
 
+// The commands (click targets of the component list and the menu) whose
+// journal lines the catalogue does not count: each must be added there.
+QStringList uncountedCommands();
+
 // Where the console stood just before an event: enough to judge the event.
 struct Before {
     PlantState state;
@@ -62,6 +66,7 @@ public:
 
 private:
     bool rule(bool holds, const char *what);
+    bool rule(bool holds, const QString &what);
     std::optional<QString> eventRules(const ConsoleCore &core, const Before &before,
         const Event &event, Delivery delivery, const QStringList &newLines,
         const std::optional<ClockReading> &tick);

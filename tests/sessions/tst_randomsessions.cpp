@@ -86,6 +86,7 @@ private slots:
     void brokenRuleIsFound();
     void strangeJournalLineIsFound_data();
     void strangeJournalLineIsFound();
+    void catalogueCountsEveryCommand();
 
 private:
     Tally total;
@@ -265,6 +266,16 @@ void RandomSessions::brokenRuleIsFound()
     QVERIFY2(fault->contains(found), qPrintable(*fault));
 }
 
+// A command added to the component list or the menu is added to the
+// journal's catalogue too, with the number of lines its click writes.
+void RandomSessions::catalogueCountsEveryCommand()
+{
+    const QStringList uncounted = uncountedCommands();
+    QVERIFY2(uncounted.isEmpty(),
+        qPrintable(u"the journal's catalogue does not count the lines of "_s
+            + uncounted.join(u", "_s) + u" (linesOfClicks() in tests/sessions/invariants.cpp)"_s));
+}
+
 // Lines that a console might write and the journal's catalogue does not
 // allow, each handed over as if the click had written them.
 void RandomSessions::strangeJournalLineIsFound_data()
@@ -275,7 +286,7 @@ void RandomSessions::strangeJournalLineIsFound_data()
     QTest::addColumn<QString>("found");
     QTest::newRow("not in the catalogue")
         << u"CementTaraPanel"_s << QStringList{u"Нажата кнопка ТАРА ЦЕМЕНТ!"_s} << false
-        << u"not in the catalogue"_s;
+        << u"not in the catalogue: \"Нажата кнопка ТАРА ЦЕМЕНТ!\""_s;
     QTest::newRow("automatic text in manual mode")
         << u"MixerBoltInPanel"_s << QStringList{u"Откр.задвижка СМЕСИТЕЛЯ"_s} << false
         << u"wrong mode"_s;

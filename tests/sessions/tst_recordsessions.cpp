@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-#include <QTimer>
 
 #include <cstdio>
 #include <fstream>
@@ -345,6 +344,7 @@ void RecordSessions::replayKeepsTheOperatorOut()
     QSignalSpy finished(replayer, &Replayer::finished);
     replayer->start();
     QVERIFY(window.windowTitle().contains(u"воспроизведение: three-ticks.rbu"_s));
+    QVERIFY(window.ticksHeld()); // the script's ticks in place of the window's
 
     auto *common = window.findChild<console::Panel *>(u"StartingPanel"_s);
     QVERIFY(common && common->isEnabled());
@@ -368,7 +368,7 @@ void RecordSessions::replayKeepsTheOperatorOut()
     QVERIFY(finished.wait(10'000));
     QCOMPARE(window.windowTitle(), title);
     QVERIFY(window.core().display()[Component::RecipeMemo].visible);
-    QVERIFY(window.findChild<QTimer *>(u"Timer"_s)->isActive());
+    QVERIFY(!window.ticksHeld());
     QTest::mouseClick(common, Qt::LeftButton, {}, common->rect().center());
     QCOMPARE(window.core().state().AutoRegim, true);
 }

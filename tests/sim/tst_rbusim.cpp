@@ -288,6 +288,19 @@ void TestRbuSim::recordings_data()
         << "startat 2026-03-29T02:30:00.000+03:00 ru_RU\nclick CementStartPanel\n"
            "tickat 2026-03-29T02:30:01.003+03:00 1003\n"_ba
         << wholeOut;
+    // A start with its offset from UTC: `tick` and `advance` go on at that
+    // offset, as after a `tickat`, so a hand-written script shows the same
+    // stamps on every machine.
+    const QByteArray offsetStart = "startat 2026-12-15T08:00:00.000+03:00 ru_RU\n"
+                                   "click CementStartPanel\ntick 11\nadvance 500\ntick\n"
+                                   "get StatusBar.Panels[5].Text\n"_ba;
+    const QByteArray offsetStartOut = "00:00:00: Вкл. терминал ЦЕМЕНТ (руч.режим)\n"
+                                      "08:00:11: Загружено 110кГ ЦЕМЕНТА (руч.режим)\n"
+                                      "08:00:11: Откл. терминал ЦЕМЕНТ (руч.режим)\n"
+                                      "StatusBar.Panels[5].Text = \"  Время :08:00:12\"\n"_ba;
+    for (const QString &zone : {u"UTC"_s, u"Asia/Vladivostok"_s, u"America/New_York"_s})
+        QTest::addRow("a start with its offset keeps it for tick, in %s", qPrintable(zone))
+            << QStringList() << zone << offsetStart << offsetStartOut;
     // Outside a recording a last line without its newline runs as ever.
     QTest::newRow("an ordinary script's last line")
         << Russian << QString() << "click CementStartPanel"_ba << wholeOut;

@@ -1,6 +1,7 @@
 #include "modbus/plantmap.h"
 
 #include <bit>
+#include <cmath>
 
 namespace rbu::console::modbus
 {
@@ -13,14 +14,28 @@ constexpr std::array<Component, 7> MotorShapes{Component::MotorM1Shape, Componen
     Component::MotorM3Shape, Component::MotorM4Shape, Component::MotorM5Shape,
     Component::MotorM6Shape, Component::MotorM7Shape};
 
-// The head plate of the cement scale shows this while the selected bunker is
-// empty.
-constexpr QStringView NoCementCaption = u"Нет продукта";
-
 std::size_t at(int address) { return static_cast<std::size_t>(address); }
 
 // Counters are served modulo 2^16, as a PLC's counter register wraps.
 std::uint16_t counter(int value) { return static_cast<std::uint16_t>(value); }
+
+// A 32-bit value in two registers from `address` on, the high word first.
+void putWords(PlantImage &image, int address, std::array<std::uint16_t, 2> words)
+{
+    image.registers[at(address)] = words[0];
+    image.registers[at(address) + 1] = words[1];
+}
+
+std::array<std::uint16_t, 2> wordsOf(std::uint32_t value)
+{
+    return {static_cast<std::uint16_t>(value >> 16U), static_cast<std::uint16_t>(value & 0xFFFFU)};
+}
+
+// Totals since the start are served modulo 2^32.
+std::array<std::uint16_t, 2> totalRegisters(std::int64_t value)
+{
+    return wordsOf(static_cast<std::uint32_t>(value));
+}
 
 void readInputs(const ConsoleCore &console, PlantImage &image)
 {
@@ -35,8 +50,7 @@ void readInputs(const ConsoleCore &console, PlantImage &image)
         image.inputs[at(input::FirstUnloading) + channel.slot()] = s.Unloading[channel];
     }
     image.inputs[at(input::MixerGateOpen)] = shown[Component::MixerOpenImage].visible;
-    image.inputs[at(input::NoCementAlarm)]
-        = shown[Component::CementWghtHeadPanel].caption == NoCementCaption;
+    image.inputs[at(input::NoCementAlarm)] = console.facts().noProductShown();
 }
 
 void readRegisters(const ConsoleCore &console, std::uint32_t ticks, PlantImage &image)
@@ -44,9 +58,8 @@ void readRegisters(const ConsoleCore &console, std::uint32_t ticks, PlantImage &
     const PlantState &s = console.state();
     for (const ChannelNo channel :
         {ChannelNo::make<1>(), ChannelNo::make<2>(), ChannelNo::make<3>()}) {
-        const auto words = weightRegisters(s.Weight[channel]);
-        image.registers[at(reg::FirstWeight) + 2 * channel.slot()] = words[0];
-        image.registers[at(reg::FirstWeight) + 2 * channel.slot() + 1] = words[1];
+        putWords(image, reg::FirstWeight + 2 * static_cast<int>(channel.slot()),
+            weightRegisters(s.Weight[channel]));
         image.registers[at(reg::FirstPlumpCount) + channel.slot()] = counter(s.PlumpCount[channel]);
     }
     for (const BunkerNo bunker : BunkerNo::all())
@@ -54,8 +67,29 @@ void readRegisters(const ConsoleCore &console, std::uint32_t ticks, PlantImage &
     image.registers[at(reg::LoadCount)] = counter(s.PlumpCount[ChannelNo::make<4>()]);
     image.registers[at(reg::BatchCount)] = counter(s.BatchCount);
     image.registers[at(reg::SelectedBunker)] = counter(s.selectedBunker().number());
-    image.registers[at(reg::Ticks)] = static_cast<std::uint16_t>(ticks >> 16U);
-    image.registers[at(reg::Ticks) + 1] = static_cast<std::uint16_t>(ticks & 0xFFFFU);
+    putWords(image, reg::Ticks, wordsOf(ticks));
+}
+
+void readLevelsShown(const ConsoleCore &console, PlantImage &image)
+{
+    // The readout's number to one decimal: a level is a whole number of
+    // pixels out of 79, never halfway between two tenths.
+    for (const BunkerNo bunker : BunkerNo::all())
+        image.registers[at(reg::FirstLevelShown) + bunker.slot()]
+            = static_cast<std::uint16_t>(std::lround(console.levelShown(bunker) * 10));
+}
+
+void readTotals(const ConsoleCore &console, PlantImage &image)
+{
+    const PlantTotals &totals = console.facts().totals();
+    for (std::size_t d = 0; d < DispenserCount; ++d) {
+        const int offset = 2 * static_cast<int>(d);
+        putWords(
+            image, reg::FirstDischargedKg + offset, weightRegisters(totals.dischargedKg.at(d)));
+        putWords(image, reg::FirstDoses + offset, totalRegisters(totals.doses.at(d)));
+    }
+    putWords(image, reg::Loads, totalRegisters(totals.loads));
+    putWords(image, reg::Batches, totalRegisters(totals.batches));
 }
 
 } // namespace
@@ -65,13 +99,14 @@ PlantImage imageOf(const ConsoleCore &console, std::uint32_t ticks)
     PlantImage image;
     readInputs(console, image);
     readRegisters(console, ticks, image);
+    readLevelsShown(console, image);
+    readTotals(console, image);
     return image;
 }
 
 std::array<std::uint16_t, 2> weightRegisters(double kg)
 {
-    const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(kg));
-    return {static_cast<std::uint16_t>(bits >> 16U), static_cast<std::uint16_t>(bits & 0xFFFFU)};
+    return wordsOf(std::bit_cast<std::uint32_t>(static_cast<float>(kg)));
 }
 
 float weightOf(std::uint16_t high, std::uint16_t low)

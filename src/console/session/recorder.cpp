@@ -19,6 +19,12 @@ namespace
 // Shown in the status bar's first panel while a file cannot be written.
 const QString WriteFaultNotice = u"Сбой записи в файл"_s;
 
+// A click the console did not take: a comment, which a replay passes over.
+QString notDeliveredLine(const QString &name)
+{
+    return u"# not delivered: click "_s + name + u'\n';
+}
+
 bool isLeftButton(const QEvent *event)
 {
     return static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton;
@@ -49,6 +55,11 @@ Recorder::Recorder(AppendFile f, TFrmMain &window, const QDateTime &started)
     connect(&window, &TFrmMain::pressedFrom, this, [this](const QString &, const QString &origin) {
         write(u"# pressed by "_s + origin + u'\n');
     });
+    // A press the panel did not take, as a mouse click on it is recorded.
+    connect(&window, &TFrmMain::pressRefusedFrom, this,
+        [this](const QString &name, const QString &origin) {
+            write(u"# pressed by "_s + origin + u'\n' + notDeliveredLine(name));
+        });
     connect(&window, &TFrmMain::clickDelivered, this,
         [this](const QString &name) { write(u"click "_s + name + u'\n'); });
     connect(&window, &TFrmMain::doubleClickDelivered, this,
@@ -98,7 +109,7 @@ bool Recorder::eventFilter(QObject *watched, QEvent *event)
         pressedWhileDisabled.clear();
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         if (panel->rect().contains(at))
-            write(u"# not delivered: click "_s + panel->objectName() + u'\n');
+            write(notDeliveredLine(panel->objectName()));
     }
     return false;
 }

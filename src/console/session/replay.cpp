@@ -1,18 +1,12 @@
 #include "session/replay.h"
 
+#include "scriptfile.h"
 #include "scriptreader.h"
 #include "widgets/panel.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -37,8 +31,6 @@ constexpr qint64 ClickGapMs = 500;
 constexpr qint64 PressMs = 120;
 
 constexpr qint64 TickMs = 1000;
-// How long a FIFO may stay silent before the console says it waits for it.
-constexpr int FifoPatienceMs = 200;
 // A timer waits at most this long at once (its interval is an int); a longer
 // wait is made of several.
 constexpr qint64 LongestTimerMs = qint64{24} * 3600 * 1000;
@@ -82,67 +74,19 @@ bool sameReading(const ClockReading &a, const ClockReading &b)
         && a.wall.offsetFromUtc() == b.wall.offsetFromUtc();
 }
 
-// Keeps an event of the script, a tick one second after the one before as
+// Keeps an event of the script, ticks one second after the one before as
 // part of its step.
 void keep(std::vector<ScriptStep> &steps, const ScriptEvent &event)
 {
     if (event.kind == ScriptEvent::Kind::Tick && !steps.empty() && isTick(steps.back())
         && sameReading(steps.back().reading(steps.back().ticks), event.reading)) {
-        ++steps.back().ticks;
+        steps.back().ticks += event.ticks;
         return;
     }
-    steps.push_back({event, 1});
+    steps.push_back({event, event.ticks});
 }
 
 QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
-
-// Whether a pipe or FIFO has something to read (or its writer has gone)
-// within a moment: a pipe from a running program has, a FIFO that no program
-// has opened yet has not.
-bool readableSoon(int fd)
-{
-    pollfd watched{fd, POLLIN, 0};
-    int ready = 0;
-    do
-        ready = ::poll(&watched, 1, FifoPatienceMs);
-    while (ready < 0 && errno == EINTR);
-    return ready > 0;
-}
-
-// The script's file, open for reading. Opened without waiting, so that a FIFO
-// nobody writes to does not hold the start up unsaid; then read as any file.
-std::variant<int, ScriptFault> openScript(const QByteArray &name, const QString &shownName)
-{
-    const auto refused = [&shownName](int error) {
-        return ScriptFault{
-            u"cannot read script %1: %2"_s.arg(shownName, systemError(error)), BadUsage};
-    };
-    int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return refused(errno);
-    struct stat info {
-    };
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return refused(error);
-    }
-    if (S_ISFIFO(info.st_mode) && !readableSoon(fd)) {
-        std::fprintf(stderr, "rbu-console: waiting for a process to write the script to %s\n",
-            shownName.toUtf8().constData());
-        std::fflush(stderr);
-        // Opened again, this time waiting for the writer.
-        const int waited = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        const int error = errno;
-        ::close(fd);
-        if (waited < 0)
-            return refused(error);
-        fd = waited;
-    }
-    // Read as any file: a read waits for its data.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
 
 bool isOperatorInput(QEvent::Type type)
 {
@@ -178,19 +122,21 @@ ClockReading ScriptStep::reading(qint64 k) const
 
 std::variant<LoadedScript, ScriptFault> loadScript(const QByteArray &name, const QString &shownName)
 {
-    const auto opened = openScript(name, shownName);
-    if (const auto *fault = std::get_if<ScriptFault>(&opened))
-        return *fault;
-    const int fd = std::get<int>(opened);
-    const auto closeScript = qScopeGuard([fd] { ::close(fd); });
-    std::FILE *const discard = std::fopen("/dev/null", "we");
-    if (!discard)
-        return ScriptFault{u"cannot open /dev/null"_s, SystemFault};
-    const auto closeDiscard = qScopeGuard([discard] { std::fclose(discard); });
+    auto opened = sim::ScriptFile::open(name, [&shownName] {
+        std::fprintf(stderr, "rbu-console: waiting for a process to write the script to %s\n",
+            shownName.toUtf8().constData());
+        std::fflush(stderr);
+    });
+    if (const int *error = std::get_if<int>(&opened))
+        return ScriptFault{
+            u"cannot read script %1: %2"_s.arg(shownName, systemError(*error)), BadUsage};
+    // Every line read and checked as rbu-sim reads it, but no tick played:
+    // the window plays them.
     LoadedScript loaded;
-    sim::ScenarioRunner runner(QDateTime::currentDateTime(), QLocale::system(), discard);
+    sim::ScenarioRunner runner(QDateTime::currentDateTime(), QLocale::system());
+    runner.checkWithoutTicks();
     runner.observe([&loaded](const ScriptEvent &event) { keep(loaded.steps, event); });
-    sim::FileScriptReader reader(fd, -1);
+    sim::FileScriptReader reader(std::get<sim::ScriptFile>(opened));
     if (const auto error = runner.run(reader)) {
         if (error->kind == sim::ScenarioError::Kind::Input)
             return ScriptFault{
@@ -241,8 +187,7 @@ Replayer::Replayer(
           liveTitle + u" — воспроизведение: "_s + scriptName + u" ("_s + speedText(pace) + u')')
 {
     // The script's ticks take the timer's place until it ends.
-    if (auto *timer = frm.findChild<QTimer *>(u"Timer"_s))
-        timer->stop();
+    frm.holdTicks(true);
 }
 
 void Replayer::start()
@@ -281,11 +226,13 @@ void Replayer::playNext()
     if (!window)
         return;
     const ScriptEvent &event = script.steps[next].event;
-    if (event.kind == ScriptEvent::Kind::Click && event.delivered && speed != AsFastAsPossible) {
+    if (event.kind == ScriptEvent::Kind::Click && speed != AsFastAsPossible) {
         const qint64 gap
             = next + 1 < script.steps.size() ? dueMs(next + 1, 0) - dueMs(next, 0) : PressMs * 2;
+        // Pushed in only where the console takes the click now, as under the
+        // mouse.
         auto *panel = window->findChild<Panel *>(event.name);
-        if (panel && gap >= 2) {
+        if (panel && panel->isEnabled() && panel->isVisibleTo(window) && gap >= 2) {
             // Down now, up and clicked a moment later, as under the mouse.
             pressed = panel;
             panel->setPressedLook(true);
@@ -346,8 +293,7 @@ void Replayer::finish()
     replayClock.goLive();
     if (window && !window->core().closeRequested()) {
         window->setWindowTitle(liveTitle);
-        if (auto *timer = window->findChild<QTimer *>(u"Timer"_s))
-            timer->start();
+        window->holdTicks(false);
     }
     emit finished();
 }

@@ -49,8 +49,10 @@ struct ScriptFault {
     int status;
 };
 
-// Runs the script headless, as rbu-sim does, through the same line reader,
-// and keeps what it did. `name`: the file's name as given, in the file
+// Reads the script through rbu-sim's own line reader and runner, every line
+// checked as rbu-sim checks it (the same messages), and keeps what it asks
+// for; its ticks are counted, not played, so that a script of any length of
+// time is ready at once. `name`: the file's name as given, in the file
 // system's bytes; `shownName`: the same for a message. A FIFO is read once
 // a process writes to it, after a word on standard error.
 std::variant<LoadedScript, ScriptFault> loadScript(

@@ -54,10 +54,9 @@ std::shared_ptr<const bool> scheduleScreenshot(TFrmMain &window, const Screensho
     });
     if (request.afterTicks == 0)
         return taken;
-    auto *timer = window.findChild<QTimer *>(u"Timer"_s);
     auto ticks = std::make_shared<int>(0);
-    // Connected after the window's own tick handler, so it sees the tick shown.
-    QObject::connect(timer, &QTimer::timeout, &window, [&window, request, ticks, taken] {
+    // The window's own ticks, each once it is shown.
+    QObject::connect(&window, &TFrmMain::ownTickShown, &window, [&window, request, ticks, taken] {
         if (++*ticks == request.afterTicks)
             takePicture(window, request.file, *taken);
     });

@@ -2,7 +2,8 @@
 // Opens the main window and runs until it is closed. The options take
 // pictures of the window (tools/screenshot.sh), and record, copy the journal
 // of, or replay a session (session.h).
-#include "modbus/service.h"
+#include "modbus/moduleloader.h"
+#include "modbus/windowlink.h"
 #include "session/screenshot.h"
 #include "session/session.h"
 #include "startup/firstframe.h"

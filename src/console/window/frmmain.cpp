@@ -161,6 +161,8 @@ void TFrmMain::bindEvents()
             connect(findChild<Memo *>(name), &Memo::closeRequested, this, run);
         } else if (item.event == layout::Event::Timer) {
             connect(timer, &QTimer::timeout, this, &TFrmMain::TimerTimer);
+            // After the tick's own handler: the tick is shown by then.
+            connect(timer, &QTimer::timeout, this, &TFrmMain::ownTickShown);
         }
     }
 }
@@ -196,13 +198,27 @@ bool TFrmMain::doubleClick(QStringView name)
 bool TFrmMain::pressFrom(QStringView name, const QString &origin)
 {
     const auto *panel = findChild<Panel *>(name.toString());
-    if (operatorHeld || !panel || !panel->isEnabled() || !panel->isVisibleTo(this))
+    if (operatorHeld || !panel)
         return false;
+    if (!panel->isEnabled() || !panel->isVisibleTo(this)) {
+        emit pressRefusedFrom(name.toString(), origin);
+        return false;
+    }
     emit pressedFrom(name.toString(), origin);
     return click(name);
 }
 
 void TFrmMain::showNotice(const QString &text) { statusPanels->setPanelText(0, text); }
+
+void TFrmMain::holdTicks(bool held)
+{
+    if (held)
+        timer->stop();
+    else
+        timer->start();
+}
+
+bool TFrmMain::ticksHeld() const { return !timer->isActive(); }
 
 void TFrmMain::TimerTimer()
 {

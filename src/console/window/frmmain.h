@@ -57,13 +57,18 @@ public:
     bool operatorInputHeld() const { return operatorHeld; }
     // A press of a command panel from outside the window, by the client
     // `origin` names ("Modbus client 127.0.0.1:40312"): the click that
-    // click() makes, or nothing, and false, while the panel is inactive or
-    // the operator's input is held off.
+    // click() makes, or nothing, and false, while the panel is inactive
+    // (told by pressRefusedFrom) or the operator's input is held off.
     bool pressFrom(QStringView name, const QString &origin);
 
     // A notice of the console's own in the status bar's first panel, which
     // the plant leaves empty; an empty text takes it away.
     void showNotice(const QString &text);
+
+    // Holds the window's own one-second tick (a replay plays its script's
+    // ticks in its place) or lets it run again.
+    void holdTicks(bool held);
+    bool ticksHeld() const;
 
 signals:
     // Every click and double-click the console takes, before its handler
@@ -75,9 +80,15 @@ signals:
     void journalShown(const QStringList &lines);
     // A press from outside that will be delivered, just before its click.
     void pressedFrom(const QString &name, const QString &origin);
+    // A press from outside of a panel that takes no click now: nothing
+    // happens, as for the mouse's click on it.
+    void pressRefusedFrom(const QString &name, const QString &origin);
     // Every tick, click and double-click once the window shows all it
     // changed: what is read then is never half an event.
     void changesShown();
+    // Every tick of the window's own timer once it is shown (not those a
+    // replay plays through TimerTimer).
+    void ownTickShown();
 
 public slots:
     // One tick of the process timer.

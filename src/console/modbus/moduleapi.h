@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace rbu::console::modbus
@@ -23,14 +24,22 @@ enum class Press {
 // Presses command `coil` for the client `origin` names.
 using PressHandler = std::function<Press(int coil, const QString &origin)>;
 
+// How the server is to run, from the command line.
+struct ServerSettings {
+    QString endpoint; // "[address:]port" as --modbus gives it
+    bool control = false; // clients may press the command panels (coils)
+    // A client that sends no request for this long is closed.
+    std::chrono::milliseconds idle = std::chrono::seconds(60);
+};
+
 // A listening Modbus TCP server, as the console sees it.
-class Wire
+class PlantServer
 {
 public:
-    Wire() = default;
-    virtual ~Wire() = default;
-    Wire(const Wire &) = delete;
-    Wire &operator=(const Wire &) = delete;
+    PlantServer() = default;
+    virtual ~PlantServer() = default;
+    PlantServer(const PlantServer &) = delete;
+    PlantServer &operator=(const PlantServer &) = delete;
 
     // The tables clients read from now on.
     virtual void publish(const PlantImage &image) = 0;
@@ -39,10 +48,9 @@ public:
     virtual QString listening() const = 0;
 };
 
-// The module's entry point: a server listening on `asked` ("[address:]port"
-// as --modbus gives it), owned by the caller; or none, and in `error` why not,
-// worded for the user.
-using OpenWire = Wire *(*)(const QString &asked, bool control, QString *error);
-inline constexpr char OpenWireSymbol[] = "rbu_modbus_open";
+// The module's entry point: a server listening as `settings` ask, owned by
+// the caller; or none, and in `error` why not, worded for the user.
+using OpenPlantServer = PlantServer *(*)(const ServerSettings &settings, QString *error);
+inline constexpr char OpenPlantServerSymbol[] = "rbu_modbus_open";
 
 } // namespace rbu::console::modbus

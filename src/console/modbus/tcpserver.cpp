@@ -1,13 +1,16 @@
-#include "modbus/server.h"
+#include "modbus/tcpserver.h"
 
+#include "modbus/clientconnection.h"
 #include "modbus/plantmap.h"
+#include "version.h"
 
 #include <QDataStream>
 #include <QModbusDataUnitMap>
+#include <QModbusDeviceIdentification>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QtEndian>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -18,15 +21,7 @@ namespace rbu::console::modbus
 namespace
 {
 
-// The MBAP header before every PDU: transaction, protocol, length, unit.
-constexpr int HeaderSize = 7;
-// The length field counts the unit identifier and the PDU; a PDU is at most
-// 253 bytes, a function code and 252 bytes of data.
-constexpr quint16 ShortestLength = 2;
-constexpr quint16 LongestLength = 254;
 constexpr quint8 ExceptionBit = 0x80;
-// Requests are taken from the kernel this much at a time.
-constexpr qint64 ReadChunk = 4096;
 
 constexpr quint16 CoilOn = 0xFF00;
 constexpr quint16 CoilOff = 0x0000;
@@ -48,171 +43,168 @@ quint16 wordAt(const QByteArray &bytes, qsizetype offset)
     return qFromBigEndian<quint16>(bytes.constData() + offset);
 }
 
+// Function 3 reads the holding registers: they hold what the input
+// registers hold, for the clients that read only those.
 QModbusDataUnitMap tables(bool control)
 {
     QModbusDataUnitMap map;
     map.insert(QModbusDataUnit::DiscreteInputs, {QModbusDataUnit::DiscreteInputs, 0, input::Count});
     map.insert(QModbusDataUnit::InputRegisters, {QModbusDataUnit::InputRegisters, 0, reg::Count});
+    map.insert(
+        QModbusDataUnit::HoldingRegisters, {QModbusDataUnit::HoldingRegisters, 0, reg::Count});
     // Coils read 0: a press is an event, not a state.
     if (control)
         map.insert(QModbusDataUnit::Coils, {QModbusDataUnit::Coils, 0, CoilCount});
     return map;
 }
 
-} // namespace
+// What function 43 / MEI 14 tells of the device: the basic objects and the
+// regular ones that have something to say.
+QModbusDeviceIdentification identification()
+{
+    QModbusDeviceIdentification id;
+    id.insert(QModbusDeviceIdentification::VendorNameObjectId, RBU_PROJECT_NAME);
+    id.insert(QModbusDeviceIdentification::ProductCodeObjectId, RBU_PROJECT_NAME);
+    id.insert(QModbusDeviceIdentification::MajorMinorRevisionObjectId, rbu::version);
+    id.insert(QModbusDeviceIdentification::ProductNameObjectId, "RBU Console");
+    id.insert(QModbusDeviceIdentification::ModelNameObjectId,
+        "Operator console of a mortar and concrete batching plant");
+    id.setConformityLevel(QModbusDeviceIdentification::RegularIndividualConformityLevel);
+    return id;
+}
 
-// One client: its socket, and the bytes of a request not yet complete.
-class Server::Connection : public QObject
+// Hands each accepted connection's socket on as it is, for a transport of
+// our own.
+class Listener final : public QTcpServer
 {
 public:
-    Connection(QTcpSocket *client, Server &owner)
-        : QObject(&owner), socket(client), server(owner), origin(originOf(*client))
+    Listener(std::function<void(qintptr)> take, QObject *parent)
+        : QTcpServer(parent), taken(std::move(take))
     {
-        server.connections.push_back(this);
-        socket->setParent(this);
-        socket->setReadBufferSize(ReadChunk);
-        connect(socket, &QTcpSocket::readyRead, this, &Connection::readRequests);
-        connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-        // Gone before it was taken: no disconnection will tell.
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            deleteLater();
     }
-    ~Connection() override { std::erase(server.connections, this); }
-    Connection(const Connection &) = delete;
-    Connection &operator=(const Connection &) = delete;
 
-    void drop() { socket->abort(); }
+protected:
+    void incomingConnection(qintptr descriptor) override { taken(descriptor); }
 
 private:
-    void readRequests();
-    bool answerOne(const QByteArray &frame);
-
-    QTcpSocket *socket;
-    Server &server;
-    QString origin;
-    QByteArray pending;
+    std::function<void(qintptr)> taken;
 };
 
-void Server::Connection::readRequests()
-{
-    pending.append(socket->readAll());
-    qsizetype used = 0;
-    while (pending.size() - used >= HeaderSize) {
-        const quint16 protocol = wordAt(pending, used + 2);
-        const quint16 length = wordAt(pending, used + 4);
-        if (protocol != 0 || length < ShortestLength || length > LongestLength) {
-            drop();
-            return;
-        }
-        const qsizetype frameSize = HeaderSize - 1 + length;
-        if (pending.size() - used < frameSize)
-            break;
-        const QByteArray frame = pending.mid(used, frameSize);
-        used += frameSize;
-        if (!answerOne(frame))
-            return;
-    }
-    pending.remove(0, used);
-}
+} // namespace
 
-bool Server::Connection::answerOne(const QByteArray &frame)
+TcpServer::TcpServer(const ServerSettings &serverSettings, QObject *parent)
+    : QModbusServer(parent),
+      settings(serverSettings),
+      listener(new Listener([this](qintptr descriptor) { accept(descriptor); }, this))
 {
-    const std::optional<QModbusResponse> response = server.answer(frame.mid(HeaderSize), origin);
-    if (!response) {
-        drop();
-        return false;
-    }
-    QByteArray reply;
-    QDataStream out(&reply, QIODevice::WriteOnly);
-    out << wordAt(frame, 0) << quint16{0} << static_cast<quint16>(response->size() + 1)
-        << static_cast<quint8>(frame.at(HeaderSize - 1)) << *response;
-    socket->write(reply);
-    if (socket->bytesToWrite() > MaxUnreadAnswers) {
-        drop();
-        return false;
-    }
-    return true;
-}
-
-Server::Server(bool controlled, QObject *parent)
-    : QModbusServer(parent), control(controlled), listener(new QTcpServer(this))
-{
-    setMap(tables(control));
-    connect(listener, &QTcpServer::newConnection, this, &Server::accept);
+    setMap(tables(settings.control));
+    setValue(QModbusServer::DeviceIdentification, QVariant::fromValue(identification()));
 }
 
 // The connections take themselves off the list while the server still holds it.
-Server::~Server()
+TcpServer::~TcpServer()
 {
     while (!connections.empty())
         delete connections.back();
 }
 
-QHostAddress Server::listeningAddress() const { return listener->serverAddress(); }
-
-quint16 Server::listeningPort() const { return listener->serverPort(); }
-
-QString Server::originOf(const QTcpSocket &socket)
+bool TcpServer::listen(QString *error)
 {
-    QHostAddress peer = socket.peerAddress();
-    bool isIPv4 = false;
-    if (const quint32 v4 = peer.toIPv4Address(&isIPv4); isIPv4)
-        peer = QHostAddress(v4);
-    const QString host = peer.protocol() == QAbstractSocket::IPv6Protocol
-        ? u'[' + peer.toString() + u']'
-        : peer.toString();
-    return u"Modbus client %1:%2"_s.arg(host).arg(socket.peerPort());
-}
-
-bool Server::open()
-{
-    if (state() == ConnectedState)
-        return true;
-    const QHostAddress address(connectionParameter(NetworkAddressParameter).toString());
-    const auto port = static_cast<quint16>(connectionParameter(NetworkPortParameter).toUInt());
-    if (!listener->listen(address, port)) {
-        setError(listener->errorString(), ConnectionError);
+    QString why;
+    const auto endpoint = endpointOf(settings.endpoint, &why);
+    if (!endpoint) {
+        *error = u"bad --modbus value: %1 (%2)"_s.arg(settings.endpoint, why);
+        return false;
+    }
+    if (!listener->listen(endpoint->address, endpoint->port)) {
+        *error = u"cannot serve Modbus TCP on %1: %2"_s.arg(
+            settings.endpoint, listener->errorString());
         return false;
     }
     setState(ConnectedState);
     return true;
 }
 
-void Server::close()
+void TcpServer::publish(const PlantImage &image)
+{
+    QModbusDataUnit inputs(QModbusDataUnit::DiscreteInputs, 0, input::Count);
+    for (int i = 0; i < input::Count; ++i)
+        inputs.setValue(i, image.inputs[static_cast<std::size_t>(i)] ? 1 : 0);
+    QModbusDataUnit registers(QModbusDataUnit::InputRegisters, 0, reg::Count);
+    for (int i = 0; i < reg::Count; ++i)
+        registers.setValue(i, image.registers[static_cast<std::size_t>(i)]);
+    setData(inputs);
+    setData(registers);
+    registers.setRegisterType(QModbusDataUnit::HoldingRegisters);
+    setData(registers);
+}
+
+QString TcpServer::listening() const
+{
+    return endpointText(listener->serverAddress(), listener->serverPort());
+}
+
+// The listener is opened by listen(), where the address is told apart.
+bool TcpServer::open() { return state() == ConnectedState; }
+
+void TcpServer::close()
 {
     listener->close();
-    for (Connection *connection : std::vector(connections))
-        connection->drop();
+    for (ClientConnection *connection : std::vector(connections))
+        connection->closeNow();
     setState(UnconnectedState);
 }
 
-void Server::accept()
+void TcpServer::accept(qintptr descriptor)
 {
-    while (QTcpSocket *socket = listener->nextPendingConnection()) {
-        if (clientCount() >= MaxClients) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        new Connection(socket, *this);
+    auto *connection = new ClientConnection(descriptor, settings.idle, this);
+    if (!makeRoom()) {
+        delete connection;
+        return;
     }
+    connections.push_back(connection);
+    connection->setAnswerer([this, origin = connection->origin()](
+                                const QByteArray &pdu) { return answer(pdu, origin); });
+    connect(connection, &ClientConnection::closed, this, [this, connection] {
+        std::erase(connections, connection);
+        connection->deleteLater();
+    });
 }
 
-std::optional<QModbusResponse> Server::answer(const QByteArray &pdu, const QString &origin)
+// A slot for one more client: free, or taken from the client idle longest
+// when it has been idle long enough that it is no poller between two polls.
+bool TcpServer::makeRoom()
+{
+    if (clientCount() < MaxClients)
+        return true;
+    const auto idlest = std::ranges::max_element(connections, {}, &ClientConnection::idleFor);
+    if ((*idlest)->idleFor() < EvictableAfter)
+        return false;
+    (*idlest)->closeNow();
+    return true;
+}
+
+std::optional<QByteArray> TcpServer::answer(const QByteArray &pdu, const QString &origin)
 {
     const auto function = static_cast<quint8>(pdu.at(0));
     if (function == 0 || (function & ExceptionBit) != 0)
         return std::nullopt;
     requestOrigin = origin;
-    return processRequest(
+    const QModbusResponse response = processRequest(
         QModbusRequest(static_cast<QModbusPdu::FunctionCode>(function), pdu.mid(1)));
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << response;
+    return bytes;
 }
 
-QModbusResponse Server::processRequest(const QModbusPdu &request)
+QModbusResponse TcpServer::processRequest(const QModbusPdu &request)
 {
+    const bool control = settings.control;
     switch (request.functionCode()) {
     case QModbusPdu::ReadDiscreteInputs:
     case QModbusPdu::ReadInputRegisters:
+    case QModbusPdu::ReadHoldingRegisters:
         return readRequest(request);
     case QModbusPdu::ReadCoils:
         return control ? readRequest(request) : refusal(request, Code::IllegalFunction);
@@ -220,13 +212,14 @@ QModbusResponse Server::processRequest(const QModbusPdu &request)
         return control ? writeSingleCoil(request) : refusal(request, Code::IllegalFunction);
     case QModbusPdu::WriteMultipleCoils:
         return control ? writeMultipleCoils(request) : refusal(request, Code::IllegalFunction);
+    case QModbusPdu::EncapsulatedInterfaceTransport:
+        return QModbusServer::processRequest(request);
     default:
         return refusal(request, Code::IllegalFunction);
     }
 }
-
 // Address and count; Qt checks the count and the range against the tables.
-QModbusResponse Server::readRequest(const QModbusPdu &request)
+QModbusResponse TcpServer::readRequest(const QModbusPdu &request)
 {
     constexpr qsizetype AddressAndCount = 4;
     if (request.dataSize() != AddressAndCount)
@@ -234,7 +227,7 @@ QModbusResponse Server::readRequest(const QModbusPdu &request)
     return QModbusServer::processRequest(request);
 }
 
-QModbusResponse Server::writeSingleCoil(const QModbusPdu &request)
+QModbusResponse TcpServer::writeSingleCoil(const QModbusPdu &request)
 {
     constexpr qsizetype AddressAndValue = 4;
     if (request.dataSize() != AddressAndValue)
@@ -255,7 +248,7 @@ QModbusResponse Server::writeSingleCoil(const QModbusPdu &request)
 // Any number of coils may be written, as clients write a whole block, but at
 // most one of them 1: an operator presses one panel at a time, and a request
 // either presses or changes nothing.
-QModbusResponse Server::writeMultipleCoils(const QModbusPdu &request)
+QModbusResponse TcpServer::writeMultipleCoils(const QModbusPdu &request)
 {
     constexpr qsizetype Head = 5; // address, count, byte count
     const QByteArray data = request.data();
@@ -281,7 +274,7 @@ QModbusResponse Server::writeMultipleCoils(const QModbusPdu &request)
     return QModbusResponse(request.functionCode(), address, count);
 }
 
-std::optional<Code> Server::pressCoil(int coil)
+std::optional<Code> TcpServer::pressCoil(int coil)
 {
     switch (press ? press(coil, requestOrigin) : Press::Refused) {
     case Press::Done:
