@@ -301,11 +301,17 @@ print(json.dumps({
     }
 
     // A workbook that does not fit on the disk: status 3, the file and the
-    // system's reason named, the old workbook left as it was and no
-    // temporary file behind. A small tmpfs, where one can be mounted.
+    // system's reason named; on a small tmpfs (where one can be mounted) the
+    // old workbook left as it was and no temporary file behind.
     void xlsxOnAFullDisk()
     {
         QTemporaryDir dir;
+        const QString full = u"/dev/full"_s;
+        const Run device
+            = run(Report, {u"--xlsx"_s, full, writeFile(dir, u"first.rbu"_s, FirstBatch)});
+        QCOMPARE(device.status, 3);
+        QCOMPARE(device.err,
+            u"rbu-report: /dev/full: "_s + QString::fromLocal8Bit(std::strerror(ENOSPC)) + u'\n');
         const QString disk = dir.filePath(u"small"_s);
         QVERIFY(QDir().mkpath(disk));
         if (run(u"mount"_s, {u"-t"_s, u"tmpfs"_s, u"-o"_s, u"size=64k"_s, u"tmpfs"_s, disk}).status
