@@ -40,15 +40,11 @@ QString perBar(qint64 widthMs)
     return u"за %1 сут"_s.arg(minutes / 1440);
 }
 
-// A bar's time as its label: the time of day, the date where bars are days.
-QString barLabel(qint64 localMs, qint64 widthMs, bool severalDays)
+// A bar's time of day, or its date where bars are days.
+QString barLabel(qint64 localMs, qint64 widthMs)
 {
     const QString text = Moment{localMs, 0}.text(); // dd.mm.yy HH:MM:SS of local time
-    if (widthMs >= MsPerDay)
-        return text.first(5);
-    if (severalDays && floorDiv(localMs, MsPerDay) * MsPerDay == localMs)
-        return text.first(5);
-    return text.sliced(9, 5);
+    return widthMs >= MsPerDay ? text.first(5) : text.sliced(9, 5);
 }
 
 // The plot's frame: a scale on the left, the bars' labels below.
@@ -84,27 +80,35 @@ Plot plotArea(PageFlow &flow, const QString &title, double most, int height)
     return plot;
 }
 
-// The bars' times, centred under them, as many as fit without touching.
+// The bars' times, centred under them, as many as fit without touching;
+// over several days a second line dates the first bar and each bar a day
+// begins with.
 void drawBarLabels(PageFlow &flow, const ChartData &c, const QRect &area)
 {
     const int h = flow.lineHeight(LabelPoints);
+    const bool dated = c.widthMs < MsPerDay && c.toMs - c.fromMs > MsPerDay;
     if (flow.painting()) {
         QPainter &p = flow.painter();
         p.setFont(flow.font(LabelPoints));
         p.setPen(Qt::black);
         const double slot
             = static_cast<double>(area.width()) / static_cast<double>(c.starts.size());
-        const bool severalDays = c.toMs - c.fromMs > MsPerDay;
         const int widest = p.fontMetrics().horizontalAdvance(u"00.00 "_s);
-        const auto every = static_cast<std::size_t>(std::ceil(widest / slot));
-        for (std::size_t i = 0; i < c.starts.size(); i += std::max<std::size_t>(every, 1)) {
+        const auto every
+            = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(widest / slot)), 1);
+        const auto box = [&](std::size_t i, int y) {
             const int centre
                 = area.left() + static_cast<int>((static_cast<double>(i) + 0.5) * slot);
-            p.drawText(QRect(centre - widest, flow.y, widest * 2, h), Qt::AlignCenter,
-                barLabel(c.starts[i], c.widthMs, severalDays));
-        }
+            return QRect(centre - widest, y, widest * 2, h);
+        };
+        for (std::size_t i = 0; i < c.starts.size(); i += every)
+            p.drawText(box(i, flow.y), Qt::AlignCenter, barLabel(c.starts[i], c.widthMs));
+        for (std::size_t i = 0; dated && i < c.starts.size(); ++i)
+            if (i == 0 || floorDiv(c.starts[i], MsPerDay) != floorDiv(c.starts[i - 1], MsPerDay))
+                p.drawText(
+                    box(i, flow.y + h), Qt::AlignCenter, Moment{c.starts[i], 0}.text().first(5));
     }
-    flow.y += h;
+    flow.y += dated ? h * 2 : h;
 }
 
 void drawBars(PageFlow &flow, const ChartData &c, const QString &title,
