@@ -11,10 +11,8 @@
 #include "automaticscript.h"
 #include "shiftrecording.h"
 
-#include "shiftrecording.h"
 #include <QDir>
 #include <QFile>
-
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
