@@ -1,11 +1,11 @@
-// How fast rbu-report makes the four reports from recordings, and how much
-// memory it takes: a day, a week and a month (2,592,000 ticks) of round-the-
-// clock automatic batching, recorded as the window records it (a `tickat`
-// line a second, the operator switching bunkers after every empty one), each
-// reported by the rbu-report binary as text; then 1,000 recordings of two
-// minutes each, one after the other and all at once, which should take about
-// the same time: the merge takes the next event off a heap. The time is the
-// program's CPU time (one core); the peak resident memory should not grow
+// How fast rbu-report makes its reports from recordings, and how much memory
+// it takes: a day, a week and a month (2,592,000 ticks) of round-the-clock
+// automatic batching, recorded as the window records it (a `tickat` line a
+// second, the operator switching bunkers after every empty one), each reported
+// by the rbu-report binary as text, and a week as a PDF; then 1,000 recordings
+// of two minutes each, one after the other and all at once, which should take
+// about the same time: the merge takes the next event off a heap. The time is
+// the program's CPU time (one core); the peak resident memory should not grow
 // with the input.
 #include "automaticscript.h"
 #include "programs.h"
@@ -21,7 +21,8 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-void BM_ReportThroughRbuReport(benchmark::State &state)
+// Days of recording as text, or (`asPdf`) as the printable document.
+void reportDays(benchmark::State &state, bool asPdf)
 {
     const auto days = static_cast<int>(state.range(0));
     const int ticks = days * rbu::test::TicksPerDay;
@@ -35,9 +36,13 @@ void BM_ReportThroughRbuReport(benchmark::State &state)
             return;
         }
     }
+    std::vector<QByteArray> arguments;
+    if (asPdf)
+        arguments = {"--pdf", QFile::encodeName(dir.filePath(u"report.pdf"_s))};
+    arguments.push_back(QFile::encodeName(path));
     rbu::bench::ChildRun last;
     for (auto _ : state) {
-        last = rbu::bench::runProgram(RBU_REPORT, {QFile::encodeName(path)});
+        last = rbu::bench::runProgram(RBU_REPORT, arguments);
         if (last.status != 0) {
             state.SkipWithError("rbu-report failed");
             return;
@@ -47,6 +52,19 @@ void BM_ReportThroughRbuReport(benchmark::State &state)
     state.counters["ticks"] = ticks;
     state.counters["peak MiB"] = last.peakMiB;
 }
+
+void BM_ReportThroughRbuReport(benchmark::State &state) { reportDays(state, false); }
+
+// The PDF of a week: every journal line of it on paper, laid out twice (once
+// to count the pages).
+void BM_ReportPdfThroughRbuReport(benchmark::State &state) { reportDays(state, true); }
+
+BENCHMARK(BM_ReportPdfThroughRbuReport)
+    ->Arg(7)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseManualTime();
+
 BENCHMARK(BM_ReportThroughRbuReport)
     ->Arg(1)
     ->Arg(7)

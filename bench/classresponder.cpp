@@ -9,7 +9,7 @@
 #include "console.h"
 #include "events.h"
 #include "modbus/plantmap.h"
-#include "modbus/tcpwire.h"
+#include "modbus/tcpserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,7 +27,7 @@ namespace
 
 struct Console {
     std::unique_ptr<rbu::ConsoleCore> core;
-    std::unique_ptr<modbus::TcpWire> wire;
+    std::unique_ptr<modbus::TcpServer> wire;
     std::uint32_t ticks = 0;
 };
 
@@ -54,9 +54,10 @@ int main(int argc, char *argv[])
             rbu::click(*c.core, u"CmntBunk2LavelPanel");
         if (i % 3 == 0 || i % 7 == 3)
             rbu::click(*c.core, u"StartingPanel");
-        c.wire = std::make_unique<modbus::TcpWire>(false);
+        c.wire = std::make_unique<modbus::TcpServer>(
+            modbus::ServerSettings{.endpoint = u"127.0.0.1:0"_s, .control = false});
         QString error;
-        if (!c.wire->listen(u"127.0.0.1:0"_s, &error)) {
+        if (!c.wire->listen(&error)) {
             std::fprintf(stderr, "bench_classresponder: %s\n", qPrintable(error));
             return 1;
         }

@@ -126,9 +126,8 @@ void ConsoleCore::refreshReadouts()
 
 void ConsoleCore::showLevelReadout(BunkerNo bunker)
 {
-    // The level in pixels as a percentage of a full bunker.
     showNumber(bunker == Bunker1 ? NumberReadout::Bunker1Level : NumberReadout::Bunker2Level,
-        s.CmntLavel[bunker] / (FullBunkerLevel / 100.0));
+        levelPercent(s.CmntLavel[bunker]));
 }
 
 double ConsoleCore::levelShown(BunkerNo bunker) const

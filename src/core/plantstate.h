@@ -45,6 +45,10 @@ inline constexpr int FullBunkerLevel = 79;
 // empty stays there.
 inline constexpr int NearlyEmptyBunker = 1;
 
+// A bunker's level as its readout shows it: the bar's height in pixels as a
+// percentage of a full bunker's.
+constexpr double levelPercent(int pixels) { return pixels / (FullBunkerLevel / 100.0); }
+
 struct PlantState {
     bool AutoRegim = false;
     std::uint8_t CmntBunkNo = 0; // 0: bunker 1 feeds the cement dispenser, 1: bunker 2

@@ -119,10 +119,8 @@ PlantReading decode(const PollResult &poll)
 
 int levelTenthsOfBar(int pixels)
 {
-    // The readout is the bar's height as a percentage of a full bunker's
-    // (ConsoleCore::showLevelReadout), to a tenth.
-    const double percent = pixels / (rbu::FullBunkerLevel / 100.0);
-    return static_cast<int>(std::lround(percent * 10.0));
+    // The readout's percentage, as the core shows it, to a tenth.
+    return static_cast<int>(std::lround(rbu::levelPercent(pixels) * 10.0));
 }
 
 QString levelText(int tenths)

@@ -1,6 +1,6 @@
 #include "options.h"
 
-#include "modbus/tcpwire.h"
+#include "modbus/endpoint.h"
 #include "scenario.h"
 
 #include <QFile>

@@ -1,5 +1,8 @@
-// The reports as CSV files, one a report: UTF-8, comma-separated, a header
-// row, kilograms with a point.
+// The reports as CSV files for programs, one a report: RFC 4180 in UTF-8, a
+// header row of the columns' keys, machine forms (kilograms with a point,
+// moments in ISO 8601 with their offset, lengths in seconds).
+#include "celltext.h"
+#include "reportrows.h"
 #include "writers.h"
 
 #include "output.h"
@@ -27,12 +30,28 @@ QString field(const QString &text)
     return u'"' + quoted + u'"';
 }
 
-QString row(const QStringList &fields)
+QString csvLine(const QStringList &fields)
 {
     QStringList quoted;
     for (const QString &f : fields)
         quoted << field(f);
-    return quoted.join(u',') + u'\n';
+    return quoted.join(u',') + u"\r\n"_s;
+}
+
+QString headerLine(const std::vector<Column> &columns)
+{
+    QStringList keys;
+    for (const Column &c : columns)
+        keys << c.key;
+    return csvLine(keys);
+}
+
+QString rowLine(const Row &row)
+{
+    QStringList fields;
+    for (const Cell &cell : row)
+        fields << programText(cell);
+    return csvLine(fields);
 }
 
 class CsvReport final : public ReportWriter
@@ -49,34 +68,29 @@ public:
             return false;
         }
         if (scope.wants(Report::Journal)) {
-            journalFile = files.add(QDir(folder).filePath(u"journal.csv"_s));
+            journalFile = files.add(filePath(Report::Journal));
             if (!journalFile) {
                 failure = files.failure();
                 return false;
             }
-            writeJournal(row({u"date"_s, u"time"_s, u"message"_s, u"before_first_tick"_s}));
+            writeJournal(headerLine(journalColumns()));
         }
         return true;
     }
 
     void journal(const JournalEntry &entry) override
     {
-        if (!journalFile)
-            return;
-        const QString when = entry.when.text();
-        writeJournal(row({when.first(8), when.sliced(9), entry.message.toString(),
-            entry.beforeFirstTick ? u"true"_s : u"false"_s}));
+        if (journalFile)
+            writeJournal(rowLine(journalRow(entry)));
     }
 
-    void finish(const Figures &figures, const ReplayResult &replay) override
+    void finish(const Figures &figures, const ReplayResult & /*replay*/) override
     {
-        (void)replay;
-        if (scope.wants(Report::Alarms))
-            saveAlarms(figures);
-        if (scope.wants(Report::Consumption))
-            save(u"consumption.csv"_s, consumptionCsv(figures.total));
-        if (scope.wants(Report::Recipes))
-            save(u"recipes.csv"_s, recipesCsv(figures));
+        // The summary is for paper and the workbook: its figures stand in the
+        // other files.
+        for (const Report report : scope.reports)
+            if (report != Report::Journal && report != Report::Summary)
+                save(report, reportSection(report, figures, scope, {}));
         // Every file in place, or none.
         if (failure.isEmpty() && !files.commitAll())
             failure = files.failure();
@@ -86,57 +100,29 @@ public:
     QString why() const override { return failure; }
 
 private:
-    // Row by row: a month has thousands of alarms.
-    void saveAlarms(const Figures &figures)
+    QString filePath(Report report) const
     {
-        ReportFile *file = files.add(QDir(folder).filePath(u"alarms.csv"_s));
+        return QDir(folder).filePath(reportWord(report) + u".csv"_s);
+    }
+
+    // A failed write is found when the files are put in place.
+    void writeJournal(const QString &text) { journalFile->write(text.toUtf8()); }
+
+    // Row by row: a month has thousands of alarms.
+    void save(Report report, const Section &section)
+    {
+        const Table *table = section.table();
+        if (!table)
+            return;
+        ReportFile *file = files.add(filePath(report));
         if (!file) {
             if (failure.isEmpty())
                 failure = files.failure();
             return;
         }
         const auto put = [file](const QString &text) { file->write(text.toUtf8()); };
-        put(row({u"alarm"_s, u"bunker"_s, u"began"_s, u"ended"_s, u"seconds"_s, u"open"_s}));
-        forEachAlarmIn(figures, scope.period, [&put](const Alarm &a) {
-            put(row({u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
-                a.ended ? a.ended->text() : QString(), QString::number(a.seconds()),
-                a.ended ? u"false"_s : u"true"_s}));
-        });
-    }
-
-    static QString consumptionCsv(const PlantFigures &f)
-    {
-        QString text = row({u"channel"_s, u"component"_s, u"doses"_s, u"kg"_s});
-        for (std::size_t i = 0; i < DispenserCount; ++i)
-            text += row({QString::number(i + 1), componentName(i),
-                QString::number(f.dispensers.at(i).doses), kgText(f.dispensers.at(i).kg)});
-        return text;
-    }
-
-    static QString recipesCsv(const Figures &figures)
-    {
-        QString text = row({u"recipe"_s, u"batches"_s, u"loads"_s, u"channel"_s, u"component"_s,
-            u"doses"_s, u"kg"_s, u"kg_per_batch"_s});
-        for (const auto &[recipe, f] : figures.recipes)
-            for (std::size_t i = 0; i < DispenserCount; ++i) {
-                const DispenserFigures &d = f.dispensers.at(i);
-                text += row({recipe, QString::number(f.batches), QString::number(f.loads),
-                    QString::number(i + 1), componentName(i), QString::number(d.doses),
-                    kgText(d.kg),
-                    f.batches > 0 ? kgText(d.kg / static_cast<double>(f.batches)) : QString()});
-            }
-        return text;
-    }
-
-    // A failed write is found when the files are put in place.
-    void writeJournal(const QString &text) { journalFile->write(text.toUtf8()); }
-
-    void save(const QString &name, const QString &text)
-    {
-        if (ReportFile *file = files.add(QDir(folder).filePath(name)))
-            file->write(text.toUtf8());
-        else if (failure.isEmpty())
-            failure = files.failure();
+        put(headerLine(table->columns));
+        table->forEachRow([&put](const Row &row) { put(rowLine(row)); });
     }
 
     QString folder;

@@ -1,6 +1,7 @@
-// rbu-report: the four reports of the console's "Отчеты" memo, made from
-// recordings of the console (rbu-sim scripts that begin with `startat`), each
-// replayed through the console's own logic.
+// rbu-report: a shift's summary, its batch tickets and the four reports of
+// the console's "Отчеты" memo, made from recordings of the console (rbu-sim
+// scripts that begin with `startat`), each replayed through the console's own
+// logic.
 #include "merge.h"
 #include "pdfreport.h"
 #include "period.h"
@@ -30,9 +31,10 @@ constexpr int SystemFault = 3;
 const char *const Usage = R"(Usage: rbu-report [OPTIONS] RECORDING...
        rbu-report --help | --version
 
-Makes the four reports of the console's "Отчеты" memo from recordings that
-the console window made of its sessions: the operational journal, the alarms
-(the empty cement bunker), the components used and the components by recipe.
+Makes a shift's reports from recordings that the console window made of its
+sessions: a summary to sign, the batch tickets, and the four reports of the
+console's "Отчеты" memo: the alarms (the empty cement bunker), the components
+used, the components by recipe and the operational journal.
 Each recording is replayed through the console's own logic, as rbu-sim
 replays it.
 
@@ -46,18 +48,20 @@ Options:
                   the recordings show, e.g. 2026-12-15T08:00:00, or with its
                   offset from UTC, 2026-12-15T08:00:00+03:00
   --to TIME       count up to this date and time (exclusive), the same way
-  --report NAME   journal, alarms, consumption or recipes; may be repeated
-                  or given as a list (journal,alarms); default: all four
-  --csv DIR       write journal.csv, alarms.csv, consumption.csv and
-                  recipes.csv into DIR (made if missing)
-  --pdf FILE      write a printable A4 report with two charts to FILE
+  --report NAME   summary, batches, alarms, consumption, recipes or journal;
+                  may be repeated or given as a list (journal,alarms);
+                  default: all six
+  --csv DIR       write batches.csv, alarms.csv, consumption.csv,
+                  recipes.csv and journal.csv into DIR (made if missing)
+  --pdf FILE      write a printable A4 report with charts to FILE
+  --xlsx FILE     write a workbook with a sheet a report to FILE
   --help          print this text and exit
   --version       print the version and exit
   --              end of the options
 
-Without --csv or --pdf the reports go to standard output as text. A report
-file is written whole or not at all: an old one stays until the new one is
-on the disk.
+Without --csv, --pdf or --xlsx the reports go to standard output as text. A
+report file is written whole or not at all: an old one stays until the new
+one is on the disk.
 
 Exit status: 0 when every recording was read (a recording cut by a crash
 counts as read up to its cut); 1 when a file is no recording, cannot be read
@@ -71,6 +75,7 @@ struct Options {
     QByteArrayList recordings; // as their bytes: a name need not be UTF-8
     QString csvFolder;
     QString pdfFile;
+    QString xlsxFile;
 };
 
 [[noreturn]] void badUsage(const QString &what)
@@ -93,8 +98,8 @@ void addReports(Options &options, const QString &list)
         const auto found = std::find_if(AllReports.begin(), AllReports.end(),
             [&word](Report r) { return reportWord(r) == word.trimmed(); });
         if (found == AllReports.end())
-            badUsage(
-                u"--report: no report "_s + word + u" (journal, alarms, consumption or recipes)"_s);
+            badUsage(u"--report: no report "_s + word
+                + u" (summary, batches, alarms, consumption, recipes or journal)"_s);
         if (!options.scope.wants(*found))
             options.scope.reports.push_back(*found);
     }
@@ -125,13 +130,14 @@ Options parseOptions(const QByteArrayList &raw)
             std::printf("rbu-report %s\n", rbu::version);
             std::exit(EXIT_SUCCESS);
         }
-        const QStringList valued{u"--from"_s, u"--to"_s, u"--report"_s, u"--csv"_s, u"--pdf"_s};
+        const QStringList valued{
+            u"--from"_s, u"--to"_s, u"--report"_s, u"--csv"_s, u"--pdf"_s, u"--xlsx"_s};
         if (!valued.contains(a))
             badUsage(u"unknown option: "_s + a);
         if (i + 1 >= arguments.size())
             badUsage(a + u" needs a value"_s);
         const QString &value = arguments[++i];
-        if ((a == u"--csv" || a == u"--pdf") && value.isEmpty())
+        if ((a == u"--csv" || a == u"--pdf" || a == u"--xlsx") && value.isEmpty())
             badUsage(a + u" needs a name, not an empty one"_s);
         if (a == u"--from")
             options.scope.period.from = parseBound(a, value);
@@ -141,6 +147,8 @@ Options parseOptions(const QByteArrayList &raw)
             addReports(options, value);
         else if (a == u"--csv")
             options.csvFolder = value;
+        else if (a == u"--xlsx")
+            options.xlsxFile = value;
         else
             options.pdfFile = value;
     }
@@ -164,7 +172,8 @@ int run(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments << QByteArray(argv[i]);
     Options options = parseOptions(arguments);
-    const bool toStandardOutput = options.csvFolder.isEmpty() && options.pdfFile.isEmpty();
+    const bool toStandardOutput
+        = options.csvFolder.isEmpty() && options.pdfFile.isEmpty() && options.xlsxFile.isEmpty();
     if (toStandardOutput && closed.output) {
         tell(u"cannot write the output: "_s + QString::fromLocal8Bit(std::strerror(EBADF)));
         return SystemFault;
@@ -190,6 +199,8 @@ int run(int argc, char **argv)
     }
     if (!options.pdfFile.isEmpty())
         writers.push_back(pdfWriter(options.pdfFile, options.scope));
+    if (!options.xlsxFile.isEmpty())
+        writers.push_back(xlsxWriter(options.xlsxFile, options.scope));
     if (toStandardOutput)
         writers.push_back(textWriter(stdout, options.scope));
 

@@ -1,8 +1,10 @@
-// The reports as a printable A4 document: the period and the recordings, two
-// charts (kilograms of each component per hour; batches and alarms on a time
-// line) and the four reports as tables. Drawn with QPainter on a QPdfWriter,
-// whose fonts are embedded with their Unicode mapping, so the text stays
-// searchable. The only part of the reports that needs QtGui.
+// The reports as a printable A4 document: page 1 the summary and the place
+// to sign it, then charts (each component on its own scale, batches and
+// alarms over time), the batch tickets and the other reports as tables, the
+// journal last. Every page carries a running header and "Стр. N из M";
+// tables repeat their header row on every page. Drawn with QPainter on a
+// QPdfWriter, whose fonts are embedded with their Unicode mapping, so the
+// text stays searchable. The only part of the reports that needs QtGui.
 #pragma once
 
 #include "writers.h"

@@ -5,7 +5,7 @@
 // is made.
 #pragma once
 
-#include "figures.h"
+#include "moment.h"
 
 #include <QString>
 

@@ -1,8 +1,9 @@
-// The reports as plain text: a header with the period and the recordings,
-// then each report under its heading, in aligned columns.
+// The reports as plain text: the title, then each report under its heading,
+// its tables in aligned columns, numbers to the right.
+#include "celltext.h"
+#include "reportrows.h"
+#include "spool.h"
 #include "writers.h"
-
-#include "period.h"
 
 #include <QStringEncoder>
 
@@ -18,69 +19,83 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-const QString BeforeFirstTickMark = u"*"_s;
-
-// Columns padded to their widest cell; the last column is not padded.
-QString alignedTable(const std::vector<QStringList> &rows)
+// A table's columns padded to their widest cell and two blanks apart; the
+// last column is not padded unless it holds numbers. The widths are taken
+// from the first rows: a journal of a million lines is written as it is read.
+class AlignedRows
 {
-    std::vector<qsizetype> widths;
-    for (const QStringList &row : rows)
-        for (qsizetype i = 0; i < row.size(); ++i) {
-            if (std::cmp_greater_equal(i, widths.size()))
-                widths.push_back(0);
-            widths[static_cast<std::size_t>(i)]
-                = std::max(widths[static_cast<std::size_t>(i)], row[i].size());
+public:
+    AlignedRows(std::function<void(const QString &)> writeOut, std::vector<bool> rightAligned)
+        : out(std::move(writeOut)), right(std::move(rightAligned))
+    {
+    }
+
+    void add(QStringList cells)
+    {
+        if (held.size() < RowsMeasured) {
+            measure(cells);
+            held.push_back(std::move(cells));
+            return;
         }
-    QString out;
-    for (const QStringList &row : rows) {
-        QString line;
-        for (qsizetype i = 0; i < row.size(); ++i)
-            line += i + 1 < row.size()
-                ? row[i].leftJustified(widths[static_cast<std::size_t>(i)]) + u"  "_s
-                : row[i];
-        out += line + u'\n';
+        releaseHeld();
+        out(line(cells));
     }
-    return out;
-}
 
-QString figuresTable(const PlantFigures &figures, bool perBatch)
-{
-    std::vector<QStringList> rows;
-    QStringList header{u"Канал"_s, u"Компонент"_s, u"Доз"_s, u"кГ"_s};
-    if (perBatch)
-        header << u"кГ на замес"_s;
-    rows.push_back(header);
-    for (std::size_t i = 0; i < DispenserCount; ++i) {
-        const DispenserFigures &d = figures.dispensers.at(i);
-        QStringList row{
-            QString::number(i + 1), componentName(i), QString::number(d.doses), kgText(d.kg)};
-        if (perBatch)
-            row << (figures.batches > 0 ? kgText(d.kg / static_cast<double>(figures.batches))
-                                        : u"-"_s);
-        rows.push_back(row);
+    void finish() { releaseHeld(); }
+
+private:
+    static constexpr std::size_t RowsMeasured = 1000;
+
+    void measure(const QStringList &cells)
+    {
+        widths.resize(std::max(widths.size(), static_cast<std::size_t>(cells.size())), 0);
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            widths[static_cast<std::size_t>(i)]
+                = std::max(widths[static_cast<std::size_t>(i)], cells[i].size());
     }
-    return alignedTable(rows);
-}
+
+    void releaseHeld()
+    {
+        for (const QStringList &cells : held)
+            out(line(cells));
+        held.clear();
+    }
+
+    QString line(const QStringList &cells) const
+    {
+        QString text;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            const qsizetype width = widths[at];
+            if (at < right.size() && right[at])
+                text += cells[i].rightJustified(width);
+            else
+                text += i + 1 < cells.size() ? cells[i].leftJustified(width) : cells[i];
+            if (i + 1 < cells.size())
+                text += u"  "_s;
+        }
+        return text + u'\n';
+    }
+
+    std::function<void(const QString &)> out;
+    std::vector<bool> right;
+    std::vector<qsizetype> widths;
+    std::vector<QStringList> held;
+};
+
+// The blanks a signer writes on.
+QString blank(qsizetype width) { return QString(width, u'_'); }
 
 class TextReport final : public ReportWriter
 {
 public:
     TextReport(std::FILE *output, const ReportScope &reportScope) : out(output), scope(reportScope)
     {
-        QString header = u"Отчеты пульта РБУ\nПериод: "_s + periodText(scope.period) + u'\n';
-        header += u"Записи:"_s;
-        if (scope.recordings.empty())
-            header += u" нет"_s;
-        header += u'\n';
-        for (const Recording &r : scope.recordings)
-            header += u"  "_s + r.start.text() + u"  "_s + r.path + u'\n';
-        write(header);
-        if (scope.wants(Report::Journal))
-            write(u'\n' + heading(Report::Journal) + u'\n');
     }
 
-    // A month's journal is a million lines: each goes into one buffer as
-    // UTF-8, its stamp made once a tick.
+    // A month's journal is a million lines: each is set in its columns as it
+    // comes (the stamp's width is fixed) and kept as UTF-8 until the journal's
+    // place in the document, its stamp made once a tick.
     void journal(const JournalEntry &entry) override
     {
         if (!scope.wants(Report::Journal))
@@ -91,84 +106,127 @@ public:
             stamped = true;
         }
         const auto room = static_cast<std::size_t>(toUtf8.requiredSpace(entry.message.size()));
-        const std::size_t used = pending.size();
-        pending.resize(used + stamp.size() + 3 + room + 1);
-        char *at = pending.data() + used;
-        at = std::copy(stamp.cbegin(), stamp.cend(), at);
-        if (entry.beforeFirstTick)
-            *at++ = '*';
-        *at++ = ':';
-        *at++ = ' ';
+        std::vector<char> &buffer = journalLines.buffer;
+        const std::size_t used = buffer.size();
+        buffer.resize(used + stamp.size() + 1 + StampGap.size() + room + 1);
+        char *at = std::copy(stamp.cbegin(), stamp.cend(), buffer.data() + used);
+        *at++ = entry.beforeFirstTick ? '*' : ' ';
+        at = std::copy(StampGap.begin(), StampGap.end(), at);
         at = toUtf8.appendToBuffer(at, entry.message);
         *at++ = '\n';
-        pending.resize(static_cast<std::size_t>(at - pending.data()));
-        if (pending.size() >= FlushAt)
-            flushPending();
+        buffer.resize(static_cast<std::size_t>(at - buffer.data()));
+        journalLines.flushAt(FlushAt);
     }
 
     void finish(const Figures &figures, const ReplayResult &replay) override
     {
-        QString text;
-        if (scope.wants(Report::Journal) && figures.linesBeforeFirstTick)
-            text += BeforeFirstTickMark
-                + u" записано до первого такта: дата и время начала записи"
-                  " (в журнале пульта такая строка помечена 00:00:00)\n"_s;
-        write(text);
-        text.clear();
-        if (scope.wants(Report::Alarms))
-            writeAlarms(figures);
-        if (scope.wants(Report::Consumption))
-            text += u'\n' + heading(Report::Consumption) + u'\n'
-                + figuresTable(figures.total, false) + u"Загрузок смесителя: "_s
-                + QString::number(figures.total.loads) + u"\nВыпущено замесов: "_s
-                + QString::number(figures.total.batches) + u'\n';
-        if (scope.wants(Report::Recipes))
-            text += u'\n' + recipesText(figures);
-        if (!replay.notes.empty()) {
-            text += u"\nЗамечания:\n"_s;
-            for (const RecordingNote &note : replay.notes)
-                text += u"  "_s + note.path + u": "_s + note.what + u'\n';
-        }
-        write(text);
+        write(documentTitle() + u'\n');
+        for (const Part &part : documentHead(scope, replay))
+            std::visit([this](const auto &p) { writePart(p); }, part);
+        for (const Report report : scope.reports)
+            writeSection(reportSection(report, figures, scope, {}));
+        flushPending();
         if (std::fflush(out) != 0 && error == 0)
             error = errno;
+        if (!journalLines.fine() && failure.isEmpty())
+            failure = journalLines.why();
     }
 
-    bool fine() const override { return error == 0; }
-    QString why() const override { return QString::fromLocal8Bit(std::strerror(error)); }
+    bool fine() const override { return error == 0 && failure.isEmpty(); }
+    QString why() const override
+    {
+        return failure.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : failure;
+    }
 
 private:
-    // Row by row in fixed columns: a month has thousands of alarms.
-    void writeAlarms(const Figures &figures)
+    void writeSection(const Section &section)
     {
-        write(u'\n' + heading(Report::Alarms) + u'\n');
-        const auto line = [](const QString &what, const QString &bunker, const QString &began,
-                              const QString &ended, const QString &lasted) {
-            return what.leftJustified(13) + bunker.leftJustified(8) + began.leftJustified(19)
-                + ended.leftJustified(19) + lasted + u'\n';
-        };
-        bool any = false;
-        forEachAlarmIn(figures, scope.period, [&](const Alarm &a) {
-            if (!any)
-                write(line(u"Авария"_s, u"Бункер"_s, u"Начало"_s, u"Конец"_s, u"Длительность"_s));
-            any = true;
-            write(line(u"НЕТ ЦЕМЕНТА"_s, QString::number(a.bunker), a.began.text(),
-                a.ended ? a.ended->text() : u"не закрыта"_s, durationText(a.seconds())));
-        });
-        if (!any)
-            write(u"Аварий нет\n"_s);
+        write(u'\n' + section.heading + u'\n');
+        for (const Part &part : section.parts) {
+            const auto *table = std::get_if<Table>(&part);
+            if (section.report == Report::Journal && table)
+                writeJournal(*table);
+            else
+                std::visit([this](const auto &p) { writePart(p); }, part);
+        }
     }
 
-    static QString recipesText(const Figures &figures)
+    // The journal's lines as they were set while the replay went, under the
+    // journal table's header row.
+    void writeJournal(const Table &table)
     {
-        QString text = heading(Report::Recipes) + u'\n';
-        if (figures.recipes.empty())
-            return text + u"Дозирования не было\n"_s;
-        for (const auto &[recipe, f] : figures.recipes)
-            text += u"Рецепт: "_s + recipe + u"\nВыпущено замесов: "_s + QString::number(f.batches)
-                + u", загрузок смесителя: "_s + QString::number(f.loads) + u'\n'
-                + figuresTable(f, true);
-        return text;
+        const std::vector<const Column *> columns = paperColumns(table);
+        if (journalLines.empty()) {
+            write(table.whenEmpty + u'\n');
+            return;
+        }
+        constexpr auto StampWidth
+            = static_cast<qsizetype>(Moment::Text{}.size() + 1 + StampGap.size());
+        write(columns.front()->label.leftJustified(StampWidth) + columns.back()->label + u'\n');
+        flushPending();
+        journalLines.copyTo([this](const char *bytes, std::size_t size) {
+            if (std::fwrite(bytes, 1, size, out) != size && error == 0)
+                error = errno;
+        });
+    }
+
+    void writePart(const Totals &totals)
+    {
+        for (const Total &t : totals)
+            write(t.label + u": "_s + paperText(t.value) + u'\n');
+    }
+
+    void writePart(const Note &note) { write(note.text + u'\n'); }
+
+    void writePart(const Signatures &signatures)
+    {
+        constexpr qsizetype Name = 28;
+        constexpr qsizetype Signature = 16;
+        const QString date = u"«____» ______________ 20____ г."_s;
+        qsizetype roleWidth = 0;
+        for (const QString &role : signatures.roles)
+            roleWidth = std::max(roleWidth, role.size());
+        QStringList under;
+        for (const QString &field : signatures.fields)
+            under << u'(' + field + u')';
+        for (const QString &role : signatures.roles) {
+            write(u'\n' + role.leftJustified(roleWidth) + u"  "_s + blank(Name) + u"  "_s
+                + blank(Signature) + u"  "_s + date + u'\n');
+            write(QString(roleWidth + 2, u' ') + under.value(0).leftJustified(Name + 2)
+                + under.value(1).leftJustified(Signature + 2) + under.value(2) + u'\n');
+        }
+    }
+
+    void writePart(const Table &table)
+    {
+        std::optional<AlignedRows> rows;
+        walkOnPaper(table,
+            {[this, &rows](PaperWalk::Line kind, const QString &text) {
+                 if (rows)
+                     rows->finish();
+                 write(text + (kind == PaperWalk::Line::Caption ? u":\n"_s : u"\n"_s));
+             },
+                [this, &rows](const QStringList &header, const std::vector<bool> &right) {
+                    if (rows)
+                        rows->finish();
+                    rows.emplace([this](const QString &text) { write(text); }, right);
+                    rows->add(header);
+                },
+                [&rows](
+                    const QStringList &cells, const std::vector<bool> &) { rows->add(cells); }});
+        if (rows)
+            rows->finish();
+    }
+
+    void write(const QString &text)
+    {
+        const auto room = static_cast<std::size_t>(toUtf8.requiredSpace(text.size()));
+        const std::size_t used = pending.size();
+        pending.resize(used + room);
+        char *end = toUtf8.appendToBuffer(pending.data() + used, text);
+        pending.resize(static_cast<std::size_t>(end - pending.data()));
+        if (pending.size() >= FlushAt)
+            flushPending();
     }
 
     void flushPending()
@@ -178,79 +236,22 @@ private:
         pending.clear();
     }
 
-    void write(const QString &text)
-    {
-        flushPending();
-        const QByteArray bytes = toUtf8(text);
-        if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out)
-                != static_cast<std::size_t>(bytes.size())
-            && error == 0)
-            error = errno;
-    }
+    static constexpr std::string_view StampGap = "  ";
 
     std::FILE *out;
     const ReportScope &scope;
-    QStringEncoder toUtf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
-    static constexpr std::size_t FlushAt = std::size_t{1} << 16;
-    std::vector<char> pending;
+    ByteSpool journalLines{QStringLiteral("journal")};
     Moment::Text stamp{};
     bool stamped = false;
     qint64 stampMs = 0;
+    QStringEncoder toUtf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    static constexpr std::size_t FlushAt = std::size_t{1} << 16;
+    std::vector<char> pending;
     int error = 0;
+    QString failure;
 };
 
 } // namespace
-
-bool ReportScope::wants(Report report) const
-{
-    return std::find(reports.begin(), reports.end(), report) != reports.end();
-}
-
-void forEachAlarmIn(
-    const Figures &figures, const Period &period, const std::function<void(const Alarm &)> &visit)
-{
-    figures.alarms.forEach([&period, &visit](Alarm alarm) {
-        const Moment &end = alarm.ended ? *alarm.ended : alarm.lastSeen;
-        if (period.atOrAfterEnd(alarm.began) || period.beforeStart(end))
-            return;
-        if (alarm.ended && period.atOrAfterEnd(*alarm.ended)) {
-            alarm.lastSeen = period.to->at(alarm.ended->offsetSeconds);
-            alarm.ended.reset();
-        }
-        visit(alarm);
-    });
-}
-
-QString durationText(qint64 seconds)
-{
-    return u"%1:%2:%3"_s.arg(seconds / 3600)
-        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
-        .arg(seconds % 60, 2, 10, QChar(u'0'));
-}
-
-QString kgText(double kg)
-{
-    QString text = QString::number(kg, 'f', 3);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text == u"-0" ? u"0"_s : text;
-}
-
-QString periodText(const Period &period)
-{
-    if (!period.from && !period.to)
-        return u"все записи"_s;
-    QString text;
-    if (period.from)
-        text += u"с "_s + boundText(*period.from);
-    if (period.to)
-        text += (text.isEmpty() ? QString() : u" "_s) + u"до "_s + boundText(*period.to);
-    if (readsLocalTimes(period))
-        text += u" по часам записей"_s;
-    return text;
-}
 
 std::unique_ptr<ReportWriter> textWriter(std::FILE *out, const ReportScope &scope)
 {

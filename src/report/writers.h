@@ -1,17 +1,17 @@
-// The four reports written out: as aligned text for a terminal, and as CSV
-// files for a spreadsheet. The journal is written line by line as the replay
-// finds it; the other three reports once the replay is over.
+// The reports written out: as aligned text for a terminal, as CSV files for
+// programs, as a workbook for a spreadsheet, as a PDF (pdfreport.h). Each writer renders the rows
+// the reports are built as (reportrows.h); the journal comes line by line as the replay finds it,
+// the rest once the replay is over.
 #pragma once
 
 #include "figures.h"
 #include "merge.h"
 
-#include <QFile>
 #include <QString>
-#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
+#include <variant>
 #include <vector>
 
 namespace rbu::report
@@ -35,19 +35,9 @@ public:
     virtual QString why() const = 0;
 };
 
-// The alarms of the period, in the order they began: one that ends after the
-// period is shown open at its end.
-void forEachAlarmIn(
-    const Figures &figures, const Period &period, const std::function<void(const Alarm &)> &visit);
-
-// Seconds as H:MM:SS.
-QString durationText(qint64 seconds);
-// Kilograms with a point, without trailing zeros.
-QString kgText(double kg);
-// The period as the header says it.
-QString periodText(const Period &period);
-
 std::unique_ptr<ReportWriter> textWriter(std::FILE *out, const ReportScope &scope);
+// One workbook: a sheet a report.
+std::unique_ptr<ReportWriter> xlsxWriter(const QString &file, const ReportScope &scope);
 // Makes the folder if missing; an error text if a file cannot be created.
 std::variant<std::unique_ptr<ReportWriter>, QString> csvWriter(
     const QString &folder, const ReportScope &scope);

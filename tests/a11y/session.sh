@@ -58,6 +58,10 @@ trap cleanup EXIT
 # opens and closes a connection (to look for the accessibility bus on the
 # root window) just as the console connects, so the console's first start
 # would now and then fail with no usable display.
+# The file is made before Xvfb starts: the redirection of a command started
+# in the background is made in the child, which may run after the loop below
+# first reads the file.
+: >"$workdir/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$workdir/display" \
   >"$workdir/xvfb.log" 2>&1 &
 xvfb=$!

@@ -126,9 +126,9 @@ class InstructorPage(unittest.TestCase):
         read_at = {}
 
         def sample():
-            first = rig.mbpoll(MBPOLL, console.port, 3, 16)
+            first = rig.mbpoll(MBPOLL, console.port, 3, 18)
             inputs = rig.mbpoll(MBPOLL, console.port, 1, 16)
-            second = rig.mbpoll(MBPOLL, console.port, 3, 16)
+            second = rig.mbpoll(MBPOLL, console.port, 3, 18)
             if first == second:
                 read_at[(first[14] << 16) | first[15]] = (inputs, first)
 
@@ -161,10 +161,12 @@ class InstructorPage(unittest.TestCase):
             }
             shown = {key: plant[key] for key in served}
             if shown == served:
-                # Today's console serves the raw bars only: the page shows
-                # the window's readouts worked out from them (checked against
-                # the window's own text in tst_classroom).
-                self.assertFalse(plant["levelsServed"])
+                # The console serves each bunker's level as its readout shows
+                # it, in tenths of a percent, beside the raw bar: the page
+                # shows those (an older console's, worked out from the bars,
+                # are checked against the window's own text in tst_classroom).
+                self.assertTrue(plant["levelsServed"])
+                self.assertEqual(plant["levels"], registers[16:18])
                 self.assertEqual(len(plant["levelTexts"]), 2)
                 return
             mismatch = (plant["ticks"], shown, served)

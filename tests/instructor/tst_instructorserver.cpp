@@ -330,8 +330,8 @@ void TestInstructorServer::refusedOptions_data()
         << QStringList{u"--modbus"_s, good} << u"unknown option: --modbus"_s;
     QTest::newRow("listen without value")
         << QStringList{good, u"--listen"_s} << u"--listen needs a value"_s;
-    for (const QString &listen :
-        {u"localhost:8502"_s, u"65536"_s, u"0.0.0.0:"_s, u"::1:8502"_s, u"1.2.3.4.5:80"_s, u"-1"_s})
+    for (const QString &listen : {u"example.org:8502"_s, u"65536"_s, u"0.0.0.0:"_s, u"::1:8502"_s,
+             u"1.2.3.4.5:80"_s, u"-1"_s})
         QTest::addRow("listen %s", qPrintable(listen)) << QStringList{u"--listen"_s, listen,
             good} << u"bad --listen value: %1 (expected [address:]port"_s.arg(listen);
     QTest::newRow("consoles file missing") << QStringList{u"--consoles"_s,

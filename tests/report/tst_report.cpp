@@ -4,8 +4,11 @@
 // bunker run empty and switched, a batch split by the period's edge, two
 // recordings that overlap, a recording cut short. Then the program itself:
 // the CSV files read back, the PDF read back with pdftotext, and bad files.
+#include "celltext.h"
+#include "chartdata.h"
 #include "merge.h"
 #include "period.h"
+#include "shiftrecording.h"
 #include "writers.h"
 
 #include <QProcess>
@@ -58,13 +61,19 @@ std::unique_ptr<Outcome> report(const QStringList &files, const Period &period =
     return outcome;
 }
 
-qint64 local(const QString &text)
-{
-    return QDateTime::fromString(text, Qt::ISODate).toMSecsSinceEpoch();
-}
-
 // A bound of the period as --from and --to read it: the recordings' local time.
 PeriodBound bound(const QString &text) { return std::get<PeriodBound>(parsePeriodBound(text)); }
+
+// --from and --to; either may be empty.
+Period periodOf(const QString &from, const QString &to)
+{
+    Period period;
+    if (!from.isEmpty())
+        period.from = bound(from);
+    if (!to.isEmpty())
+        period.to = bound(to);
+    return period;
+}
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
 {
@@ -191,22 +200,137 @@ private slots:
         QFETCH(qint64, loads);
         QFETCH(qint64, batches);
         QTemporaryDir dir;
-        Period period;
-        if (!from.isEmpty())
-            period.from = bound(from);
-        if (!to.isEmpty())
-            period.to = bound(to);
-        const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
+        const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, periodOf(from, to));
         const PlantFigures &total = outcome->figures.total;
-        for (std::size_t i = 0; i < DispenserCount; ++i) {
+        for (std::size_t i = 0; i < rbu::DispenserCount; ++i) {
             QCOMPARE(total.dispensers.at(i).doses, doses.at(static_cast<qsizetype>(i)));
             QCOMPARE(total.dispensers.at(i).kg, kg.at(static_cast<qsizetype>(i)));
         }
         QCOMPARE(total.loads, loads);
         QCOMPARE(total.batches, batches);
-        const PlantFigures &recipe = outcome->figures.recipes.at(loadedRecipe());
+        const PlantFigures &recipe = outcome->figures.recipes.at(loadedRecipe()).plant;
         QCOMPARE(recipe.batches, batches);
         QCOMPARE(recipe.dispensers.at(0).kg, kg.at(0));
+    }
+
+    // Each batch's composition, followed through the discharge steps and the
+    // loads since the mixer's gate last closed; the per-batch figures over
+    // the batches that left the mixer in the period only, the rest apart.
+    void batchTickets_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("tickets"); // began, shipped, loads, kg of each, split
+        QTest::addColumn<qint64>("finished");
+        QTest::addColumn<QList<double>>("perBatch"); // empty: no batch finished
+        QTest::addColumn<qint64>("loadsApart");
+        const QString first = u"08:00:27 08:01:26 2 220 320 5200"_s;
+        QTest::newRow("automatic first batch")
+            << FirstBatch << QString() << QString() << QStringList{first + u" whole"_s} << qint64{1}
+            << QList<double>{220, 320, 5200} << qint64{0};
+        // The first load was discharged before the period: the ticket shows
+        // the whole batch, marked, and it counts as finished.
+        QTest::newRow("batch split by the period's start")
+            << FirstBatch << u"2026-12-15T08:00:50"_s << QString()
+            << QStringList{first + u" began before"_s} << qint64{1} << QList<double>{220, 320, 5200}
+            << qint64{0};
+        // Both loads in the period, the gate closed at its end: listed,
+        // marked, and no finished batch of the period.
+        QTest::newRow("batch shipped after the period's end")
+            << FirstBatch << QString() << u"2026-12-15T08:01:26"_s
+            << QStringList{first + u" shipped after"_s} << qint64{0} << QList<double>{}
+            << qint64{2};
+        // A batch, then a manual load left in the mixer: a batch is still
+        // 220, 320 and 5200 kg, the load apart.
+        QTest::newRow("a load left in the mixer")
+            << FirstBatch
+                + "click StopPanel\ntick 2\nclick CementStartPanel\nclick WaterStartPanel\n"
+                  "click InertStartPanel\ntick 26\nclick CementBoltInPanel\n"
+                  "click WaterBoltInPanel\nclick WeightTrnsprtStartPanel\ntick 14\n"
+            << QString() << QString() << QStringList{first + u" whole"_s} << qint64{1}
+            << QList<double>{220, 320, 5200} << qint64{1};
+    }
+
+    void batchTickets()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, tickets);
+        QFETCH(qint64, finished);
+        QFETCH(QList<double>, perBatch);
+        QFETCH(qint64, loadsApart);
+        QTemporaryDir dir;
+        const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, periodOf(from, to));
+        QStringList got;
+        outcome->figures.batches.forEach([&got](const BatchTicket &b) {
+            static const std::map<BatchTicket::Split, QString> splits{
+                {BatchTicket::Split::None, u"whole"_s},
+                {BatchTicket::Split::BeganBefore, u"began before"_s},
+                {BatchTicket::Split::ShippedAfter, u"shipped after"_s}};
+            QStringList fields{
+                b.began.text().sliced(9), b.shipped.text().sliced(9), QString::number(b.loads)};
+            for (const double kg : b.kg)
+                fields << QString::number(kg);
+            got << fields.join(u' ') + u' ' + splits.at(b.split);
+            // The recipe's load is what the automatic cycle weighs.
+            for (std::size_t i = 0; i < rbu::DispenserCount; ++i)
+                QCOMPARE(b.kg.at(i), loadedRecipeLoad().at(i) * static_cast<double>(b.loads));
+        });
+        QCOMPARE(got, tickets);
+        const RecipeFigures &recipe = outcome->figures.recipes.at(loadedRecipe());
+        QCOMPARE(recipe.plant.batches, finished);
+        for (qsizetype i = 0; i < perBatch.size(); ++i)
+            QCOMPARE(recipe.finished.kg.at(static_cast<std::size_t>(i))
+                    / static_cast<double>(recipe.plant.batches),
+                perBatch.at(i));
+        QCOMPARE(recipe.plant.loads - recipe.finished.loadsInPeriod, loadsApart);
+    }
+
+    // The charts' bars are of a round width, a whole number of the bins the
+    // figures were kept in, and a few dozen at the most.
+    void barWidth_data()
+    {
+        QTest::addColumn<qint64>("binMinutes");
+        QTest::addColumn<qint64>("spanMinutes");
+        QTest::addColumn<qint64>("barMinutes");
+        QTest::newRow("twelve minutes") << qint64{1} << qint64{12} << qint64{1};
+        QTest::newRow("an eight-hour shift") << qint64{1} << qint64{480} << qint64{15};
+        QTest::newRow("a shift kept in ten-minute bins") << qint64{10} << qint64{480} << qint64{30};
+        QTest::newRow("a month") << qint64{30} << qint64{30} * 1440 << qint64{1440};
+        QTest::newRow("a year") << qint64{1440} << qint64{365} * 1440 << qint64{10080};
+    }
+
+    void barWidth()
+    {
+        QFETCH(qint64, binMinutes);
+        QFETCH(qint64, spanMinutes);
+        QFETCH(qint64, barMinutes);
+        constexpr qint64 Minute = 60'000;
+        QCOMPARE(barWidthMs(binMinutes * Minute, spanMinutes * Minute, 36), barMinutes * Minute);
+    }
+
+    void roundScale_data()
+    {
+        QTest::addColumn<double>("most");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("step");
+        QTest::newRow("nothing") << 0.0 << 1.0 << 1.0;
+        QTest::newRow("a dose of aggregates") << 2600.0 << 3000.0 << 1000.0;
+        QTest::newRow("a few batches") << 3.0 << 3.0 << 1.0;
+        QTest::newRow("a minute in alarm") << 1.17 << 1.5 << 0.5;
+        QTest::newRow("cement of a quarter hour") << 2420.0 << 3000.0 << 1000.0;
+    }
+
+    void roundScale()
+    {
+        QFETCH(double, most);
+        QFETCH(double, top);
+        QFETCH(double, step);
+        const Scale scale = rbu::report::roundScale(most, 4);
+        QCOMPARE(scale.top, top);
+        QCOMPARE(scale.step, step);
     }
 
     // Bunker 1 gives three doses and runs out on the seventh tick of the
@@ -247,7 +371,7 @@ private slots:
         const auto outcome = report({writeFile(dir, u"r.rbu"_s, script)}, period);
         std::vector<Alarm> alarms;
         forEachAlarmIn(
-            outcome->figures, period, [&alarms](const Alarm &a) { alarms.push_back(a); });
+            outcome->figures.alarms, period, [&alarms](const Alarm &a) { alarms.push_back(a); });
         QCOMPARE(alarms.size(), std::size_t{1});
         QCOMPARE(alarms.front().began.text(), u"15.12.26 08:01:59"_s);
         QCOMPARE(alarms.front().bunker, 1);
@@ -287,14 +411,87 @@ private slots:
         QVERIFY(!lines.at(2).beforeFirstTick);
     }
 
-    // The length of an alarm is counted between the times the report
-    // prints, not between the milliseconds of the two ticks.
-    void alarmLengthInPrintedSeconds()
+    // An alarm's length is the monotonic clock's: a wall clock set back or
+    // forward during it, or ticks late by milliseconds, change its stamps and
+    // never its length. Bunker 1 runs empty at tick 119 (08:01:59); the
+    // operator answers 21 ticks later, and the wall clock moves from tick 120.
+    void alarmLengthByTheMonotonicClock_data()
     {
-        Alarm alarm{{local(u"2026-12-15T08:01:36.018"_s), 3 * 3600}, 1,
-            Moment{local(u"2026-12-15T08:02:22.003"_s), 3 * 3600}, {}};
-        QCOMPARE(alarm.seconds(), qint64{46});
-        QCOMPARE(durationText(alarm.seconds()), u"0:00:46"_s);
+        QTest::addColumn<qint64>("wallShiftMs");
+        QTest::addColumn<bool>("oscillating"); // the shift on even ticks, its opposite on odd
+        QTest::addColumn<qint64>("lateOnOddTicksMs");
+        QTest::addColumn<QString>("ended");
+        constexpr qint64 Hour = 3'600'000;
+        // The answer comes at tick 140, an even one.
+        QTest::newRow("clocks together")
+            << qint64{0} << false << qint64{0} << u"15.12.26 08:02:20"_s;
+        QTest::newRow("wall clock set back an hour")
+            << -Hour << false << qint64{0} << u"15.12.26 07:02:20"_s;
+        QTest::newRow("wall clock set forward a day")
+            << 24 * Hour << false << qint64{0} << u"16.12.26 08:02:20"_s;
+        QTest::newRow("wall clock jumping two days either way")
+            << 48 * Hour << true << qint64{0} << u"17.12.26 08:02:20"_s;
+        QTest::newRow("ticks late by milliseconds")
+            << qint64{0} << false << qint64{18} << u"15.12.26 08:02:20"_s;
+    }
+
+    void alarmLengthByTheMonotonicClock()
+    {
+        QFETCH(qint64, wallShiftMs);
+        QFETCH(bool, oscillating);
+        QFETCH(qint64, lateOnOddTicksMs);
+        QFETCH(QString, ended);
+        constexpr int AnswerAfter = 21;
+        rbu::test::ShiftPlan plan;
+        plan.ticks = 150;
+        plan.answerAfter = AnswerAfter;
+        plan.wallAhead = [=](int t) {
+            if (t < 120)
+                return qint64{0};
+            return oscillating && t % 2 == 1 ? -wallShiftMs : wallShiftMs;
+        };
+        plan.late = [=](int t) { return t % 2 == 1 ? lateOnOddTicksMs : 0; };
+        QTemporaryDir dir;
+        const auto outcome
+            = report({writeFile(dir, u"r.rbu"_s, rbu::test::automaticShift(plan).text)});
+        std::vector<Alarm> alarms;
+        forEachAlarmIn(
+            outcome->figures.alarms, {}, [&alarms](const Alarm &a) { alarms.push_back(a); });
+        QCOMPARE(alarms.size(), std::size_t{1});
+        const Alarm &alarm = alarms.front();
+        QCOMPARE(alarm.began.text(), u"15.12.26 08:01:59"_s);
+        QVERIFY(alarm.ended);
+        QCOMPARE(alarm.ended->text(), ended);
+        QCOMPARE(alarm.seconds(), qint64{AnswerAfter});
+        QCOMPARE(durationText(alarm.seconds()), u"0:00:21"_s);
+    }
+
+    // An alarm ends with the operator's cement start on a bunker that has
+    // cement, whether the scale then fills or, the bunker having run empty
+    // on the tick its dose completed, the dose was already full: the moment
+    // the core's alarm (the Modbus map's bit) falls. An eight-hour automatic
+    // shift, every empty bunker answered 10 s later.
+    void alarmEndsWithTheRestart()
+    {
+        rbu::test::ShiftPlan plan;
+        plan.ticks = 8 * 3600;
+        plan.answerAfter = 10;
+        const rbu::test::ShiftRecording shift = rbu::test::automaticShift(plan);
+        QVERIFY(shift.answersOnAFullDose > 0);
+        QTemporaryDir dir;
+        const auto outcome = report({writeFile(dir, u"shift.rbu"_s, shift.text)});
+        std::vector<Alarm> alarms;
+        forEachAlarmIn(
+            outcome->figures.alarms, {}, [&alarms](const Alarm &a) { alarms.push_back(a); });
+        QCOMPARE(alarms.size(), shift.alarms.size());
+        const auto at = [&plan](int tick) { return Moment::of(plan.start.addSecs(tick)).text(); };
+        for (std::size_t i = 0; i < alarms.size(); ++i) {
+            const auto [rose, fell] = shift.alarms[i];
+            QCOMPARE(alarms[i].began.text(), at(rose));
+            QVERIFY(alarms[i].ended);
+            QCOMPARE(alarms[i].ended->text(), at(fell));
+            QCOMPARE(alarms[i].seconds(), qint64{plan.answerAfter});
+        }
     }
 
     // Two consoles run out of cement: the first alarm ends after the second,
@@ -310,7 +507,7 @@ private slots:
                 + restart + ticksAt(161, 165, 30));
         const auto outcome = report({second, first});
         QStringList alarms;
-        forEachAlarmIn(outcome->figures, {}, [&alarms](const Alarm &a) {
+        forEachAlarmIn(outcome->figures.alarms, {}, [&alarms](const Alarm &a) {
             alarms << a.began.text() + u' ' + (a.ended ? a.ended->text() : QString());
         });
         QCOMPARE(alarms,

@@ -9,6 +9,7 @@
 // statuses; of standard error only the programs' own lines count, matched
 // whole.
 #include "automaticscript.h"
+#include "shiftrecording.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,6 +149,18 @@ void TestReportFaults::initTestCase()
     write(data.filePath(u"night.rbu"_s),
         recording(QDateTime(QDate(2026, 10, 24), QTime(23, 30), Qt::UTC), 3 * 3600,
             [&changes](const QDateTime &utc) { return utc < changes ? 2 * 3600 : 3600; }));
+    // The operator answers bunker 1 running empty (08:01:59) 21 s later, the
+    // wall clock set back an hour from 08:02:00; and an eight-hour shift with
+    // every empty bunker answered 10 s later.
+    rbu::test::ShiftPlan clockBack;
+    clockBack.ticks = 200;
+    clockBack.answerAfter = 21;
+    clockBack.wallAhead = [](int tick) { return tick >= 120 ? qint64{-3'600'000} : qint64{0}; };
+    write(data.filePath(u"clockback.rbu"_s), rbu::test::automaticShift(clockBack).text);
+    rbu::test::ShiftPlan shift;
+    shift.ticks = 8 * 3600;
+    shift.answerAfter = 10;
+    write(data.filePath(u"shift.rbu"_s), rbu::test::automaticShift(shift).text);
     QVERIFY(QFile::setPermissions(data.path(),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
             | QFile::ExeOther));
@@ -286,6 +299,22 @@ void TestReportFaults::faults_data()
            "w=$(p --from 2026-10-25T01:30:00 --to 2026-10-25T03:30:00); "
            "[ $((a + b + c)) = $w ] && echo tiles; [ $b -gt $((a + c)) ] && echo both hours"_s
         << false << "tiles\nboth hours\n"_ba << QString();
+
+    // T6: an alarm's length by the monotonic clock, its stamps as shown.
+    QTest::newRow("T6 a wall clock set back an hour inside an alarm")
+        << u"$R --report alarms --csv c $DATA/clockback.rbu; tail -n +2 c/alarms.csv | tr -d "
+           u"'\\r'; "
+           "$R --report alarms $DATA/clockback.rbu | grep '^Нет цемента' | tr -s ' '"_s
+        << false
+        << "Нет цемента,1,2026-12-15T08:01:59+03:00,2026-12-15T07:02:20+03:00,21,false\n"
+           "Нет цемента 1 15.12.26 08:01:59 15.12.26 07:02:20 0:00:21\n"_ba
+        << QString();
+
+    // T9: an alarm ends with the cement restart, also when the dose was full.
+    QTest::newRow("T9 every alarm of a shift as long as the operator took to answer")
+        << u"$R --report alarms --csv c $DATA/shift.rbu; tail -n +2 c/alarms.csv | "
+           "cut -d, -f5 | sort | uniq -c | tr -s ' '"_s
+        << false << " 198 10\n"_ba << QString();
 
     // T10, T11: standard output closed or full; empty values and folders.
     QTest::newRow("T10 standard output closed")
