@@ -83,6 +83,12 @@ public:
     QStringList takeJournalLines();
     int journalLineCount() const { return journalLines; }
 
+    // An instructor's start condition or event: the bunker's level in pixels
+    // of its bar (NearlyEmptyBunker to FullBunkerLevel, checked by the
+    // caller, query.h), its bar and readout shown at once as a tick shows
+    // them.
+    void setBunkerLevel(BunkerNo bunker, int level);
+
     // ExitItemMenuClick asks the owner to close the console.
     bool closeRequested() const { return exitRequested; }
 

@@ -35,6 +35,13 @@ void ConsoleCore::LavelCmntBunk(BunkerNo bunker)
     shown.setTop(tables::CmpntPanels[bunker], FullBunkerLevel - level);
 }
 
+void ConsoleCore::setBunkerLevel(BunkerNo bunker, int level)
+{
+    s.CmntLavel[bunker] = level;
+    LavelCmntBunk(bunker);
+    showLevelReadout(bunker);
+}
+
 void ConsoleCore::ActiveCementBunk()
 {
     const bool first = s.CmntBunkNo == 0;

@@ -152,4 +152,37 @@ std::optional<Value> query(const ConsoleCore &console, QStringView expr)
     return stateFlag(console.state(), field.name);
 }
 
+namespace
+{
+
+// "CmntLavel[N]": the bunker it names, if that is all it is.
+std::optional<BunkerNo> settableBunker(QStringView field)
+{
+    const Indexed indexed = splitIndex(field);
+    if (indexed.malformed || !indexed.index || indexed.name != u"CmntLavel")
+        return std::nullopt;
+    return BunkerNo::fromNumber(*indexed.index);
+}
+
+} // namespace
+
+std::optional<SettableBounds> settableBounds(QStringView field)
+{
+    if (!settableBunker(field))
+        return std::nullopt;
+    return SettableBounds{NearlyEmptyBunker, FullBunkerLevel};
+}
+
+Setting set(ConsoleCore &console, QStringView field, long long value)
+{
+    const auto bunker = settableBunker(field);
+    const auto bounds = settableBounds(field);
+    if (!bunker || !bounds)
+        return Setting::UnknownField;
+    if (value < bounds->least || value > bounds->most)
+        return Setting::OutOfBounds;
+    console.setBunkerLevel(*bunker, static_cast<int>(value));
+    return Setting::Done;
+}
+
 } // namespace rbu

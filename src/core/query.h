@@ -26,4 +26,17 @@ using Value = std::variant<bool, int, Weight, QString, Color, Bevel>;
 
 std::optional<Value> query(const ConsoleCore &console, QStringView expression);
 
+// What an instructor may set before or between ticks: the level of a cement
+// bunker ("CmntLavel[1]", "CmntLavel[2]"), within the bar's 1 to 79 pixels.
+// The one place that says which fields may be set and within what bounds.
+enum class Setting { Done, UnknownField, OutOfBounds };
+struct SettableBounds {
+    int least;
+    int most;
+};
+// The bounds of a field that may be set; none for any other.
+std::optional<SettableBounds> settableBounds(QStringView field);
+// Sets the field and shows it at once; changes nothing unless Done.
+Setting set(ConsoleCore &console, QStringView field, long long value);
+
 } // namespace rbu

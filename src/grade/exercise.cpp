@@ -1,9 +1,12 @@
 #include "exercise.h"
 
 #include "events.h"
+#include "query.h"
 #include "scenario.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <toml++/toml.h>
 
@@ -323,6 +326,71 @@ Criterion criterion(const toml::node &node)
     return c;
 }
 
+// `set = { "CmntLavel[1]" = 30 }`: fields an instructor may set, within their
+// bounds, as the runner's `set` takes them.
+std::vector<Setting> settings(Fields &f)
+{
+    const toml::node &node = f.required("set");
+    const toml::table *table = node.as_table();
+    if (!table || table->empty())
+        refuse(lineOf(node), u"set: a table { \"CmntLavel[1]\" = 30 } expected"_s);
+    std::vector<Setting> list;
+    for (const auto &[key, value] : *table) {
+        const QString field = name(key.str());
+        const auto bounds = settableBounds(field);
+        if (!bounds)
+            refuse(lineOf(value),
+                u"set: "_s + sim::printable(field)
+                    + u" cannot be set (only CmntLavel[1] and CmntLavel[2])"_s);
+        const auto *number = value.as_integer();
+        if (!number || number->get() < bounds->least || number->get() > bounds->most)
+            refuse(lineOf(value),
+                u"set: %1: a whole number from %2 to %3 expected"_s.arg(field)
+                    .arg(bounds->least)
+                    .arg(bounds->most));
+        list.push_back({field, static_cast<int>(number->get())});
+    }
+    return list;
+}
+
+StartConditions startConditions(const toml::node &node, const QString &path)
+{
+    const toml::table *table = node.as_table();
+    if (!table)
+        refuse(lineOf(node), u"start: a table [start] expected"_s);
+    Fields f(*table, lineOf(node), u"start: "_s);
+    StartConditions start;
+    if (f.optional("prelude"))
+        start.prelude = QFileInfo(path).dir().filePath(f.nonEmptyText("prelude"));
+    if (f.optional("set"))
+        start.settings = settings(f);
+    f.refuseUnknown();
+    return start;
+}
+
+ExerciseEvent exerciseEvent(const toml::node &node)
+{
+    const toml::table *table = node.as_table();
+    if (!table)
+        refuse(lineOf(node), u"event: a table [[event]] expected"_s);
+    Fields f(*table, lineOf(node), u"event: "_s);
+    ExerciseEvent event;
+    event.line = lineOf(node);
+    const bool at = f.optional("at_s") != nullptr;
+    const bool when = f.optional("when") != nullptr;
+    if (at == when)
+        refuse(lineOf(node), u"event: at_s or when expected, one of them"_s);
+    if (at)
+        event.trigger = f.amount("at_s");
+    else
+        event.trigger = f.condition("when");
+    event.settings = settings(f);
+    if (f.optional("note"))
+        event.note = f.text("note");
+    f.refuseUnknown();
+    return event;
+}
+
 std::vector<Grade> grades(Fields &f)
 {
     std::vector<Grade> list;
@@ -375,6 +443,15 @@ Exercise exercise(const toml::table &root, const QString &path)
                 u"criterion: a second criterion \""_s + sim::printable(c.id) + u'"');
         e.criteria.push_back(std::move(c));
     }
+    if (const toml::node *start = f.optional("start"))
+        e.start = startConditions(*start, path);
+    if (const toml::node *events = f.optional("event")) {
+        const toml::array *eventList = events->as_array();
+        if (!eventList || !eventList->is_array_of_tables())
+            refuse(lineOf(*events), u"event: [[event]] tables expected"_s);
+        for (const toml::node &item : *eventList)
+            e.events.push_back(exerciseEvent(item));
+    }
     const toml::node &grading = f.required("grading");
     const toml::table *gradingTable = grading.as_table();
     if (!gradingTable)
@@ -401,6 +478,8 @@ QString Press::text() const
     }
     return u"not-delivered"_s;
 }
+
+QString Setting::command() const { return u"set %1 %2"_s.arg(field).arg(value); }
 
 double Exercise::maxPoints() const
 {

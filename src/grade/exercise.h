@@ -19,6 +19,15 @@
 //     target_kg = 110
 //     tolerance_kg = 5
 //
+//     [start]
+//     prelude = "warm.rbu"
+//     set = { "CmntLavel[1]" = 30 }
+//
+//     [[event]]
+//     at_s = 60                       # or when = "CONDITION"
+//     set = { "CmntLavel[2]" = 5 }
+//     note = "..."
+//
 //     [grading]
 //     pass_percent = 70
 //     grades = [ { min = 90, mark = "5" }, { min = 0, mark = "2" } ]
@@ -96,6 +105,29 @@ struct Criterion {
     Rule rule;
 };
 
+// A field an instructor sets, as the runner's `set FIELD VALUE` does.
+struct Setting {
+    QString field;
+    int value = 0;
+    QString command() const; // "set CmntLavel[1] 30"
+};
+
+// How the plant starts: a recording played first (`prelude`, its path as
+// found from the exercise's folder), then the fields set.
+struct StartConditions {
+    QString prelude;
+    std::vector<Setting> settings;
+};
+
+// An event of the exercise: at a second from the start, or the first time a
+// condition holds, the fields set and a note for the instructor.
+struct ExerciseEvent {
+    std::variant<double, Condition> trigger; // at_s, or when
+    std::vector<Setting> settings;
+    QString note;
+    long long line = 0; // where the file writes it
+};
+
 struct Grade {
     double min = 0; // percent
     QString mark;
@@ -109,6 +141,8 @@ struct Exercise {
     QString briefing;
     double timeLimitS = 0;
     std::optional<Condition> endWhen;
+    StartConditions start;
+    std::vector<ExerciseEvent> events;
     std::vector<Criterion> criteria;
     double passPercent = 0;
     std::vector<Grade> grades; // highest min first

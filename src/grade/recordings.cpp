@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -53,15 +54,66 @@ private:
     long long lineNo = 0;
 };
 
+// A `set` of the recording's, and whether a tick came before it.
+struct SetSeen {
+    Setting setting;
+    bool afterTick = false;
+};
+
+bool same(const Setting &a, const Setting &b) { return a.field == b.field && a.value == b.value; }
+
+// The first place from `from` where the settings stand one after the other.
+std::optional<std::size_t> findGroup(
+    const std::vector<SetSeen> &seen, std::size_t from, const std::vector<Setting> &group)
+{
+    for (std::size_t i = from; i + group.size() <= seen.size(); ++i)
+        if (std::equal(group.begin(), group.end(), seen.begin() + std::ptrdiff_t(i),
+                [](const Setting &s, const SetSeen &r) { return same(s, r.setting); }))
+            return i;
+    return std::nullopt;
+}
+
+QString commands(const std::vector<Setting> &settings)
+{
+    QStringList list;
+    for (const Setting &s : settings)
+        list << s.command();
+    return list.join(u", "_s);
+}
+
+// What of the exercise's start conditions and events the recording does not
+// carry: the start's settings before the first tick (after the prelude's
+// lines, which come first), each event's settings together, later. In
+// Russian for the sheet.
+std::optional<QString> missingFromRecording(const Exercise &e, const std::vector<SetSeen> &seen)
+{
+    std::size_t from = 0;
+    for (const Setting &s : e.start.settings) {
+        const auto found = std::find_if(
+            seen.begin() + std::ptrdiff_t(from), seen.end(), [&s, &e](const SetSeen &r) {
+                return same(s, r.setting) && (!r.afterTick || !e.start.prelude.isEmpty());
+            });
+        if (found == seen.end())
+            return u"нет начального условия "_s + s.command();
+        from = std::size_t(found - seen.begin()) + 1;
+    }
+    for (const ExerciseEvent &event : e.events)
+        if (!findGroup(seen, from, event.settings))
+            return u"нет события (строка %1 упражнения): %2"_s.arg(event.line)
+                .arg(commands(event.settings));
+    return std::nullopt;
+}
+
 // How the window records a press that the console did not take.
 constexpr std::string_view NotDelivered = "# not delivered: ";
 
 class RecordingGrade
 {
 public:
-    RecordingGrade(const Exercise &exercise, const Recording &graded)
-        : recording(graded),
-          grader(exercise),
+    RecordingGrade(const Exercise &task, const Recording &graded)
+        : exercise(task),
+          recording(graded),
+          grader(task),
           runner(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), QLocale::c())
     {
         runner.afterEach([this](const sim::ScriptEvent &event, const QStringList &journal) {
@@ -94,6 +146,9 @@ public:
         }
         if (!startWall)
             return problem(u"не запись пульта: пуста"_s, u"not a recording (it is empty)"_s);
+        if (const auto missing = missingFromRecording(exercise, setsSeen))
+            return problem(u"не по упражнению: "_s + *missing,
+                u"does not carry the exercise's start conditions and events: "_s + *missing);
         ensureStarted();
         RunScore score = grader.finish(last);
         score.file = recording.path;
@@ -165,14 +220,19 @@ private:
     void taken(const sim::ScriptEvent &event, const QStringList &journal)
     {
         ensureStarted();
+        if (event.kind == sim::ScriptEvent::Kind::Set)
+            setsSeen.push_back({{event.name, event.value}, tickSeen});
         if (event.kind == sim::ScriptEvent::Kind::Tick) {
+            tickSeen = true;
             currentMs = event.reading.monotonic.count();
             currentWall = event.reading.wall;
         }
         if (grader.over())
             return;
         const Moment now{currentMs, currentWall, lines ? lines->line() : 0};
-        if (event.kind == sim::ScriptEvent::Kind::Tick) {
+        // A start condition or event set by the instructor is no press.
+        if (event.kind == sim::ScriptEvent::Kind::Tick
+            || event.kind == sim::ScriptEvent::Kind::Set) {
             report(now, nullptr, journal);
             return;
         }
@@ -189,6 +249,7 @@ private:
         last = now;
     }
 
+    const Exercise &exercise;
     const Recording &recording;
     Grader grader;
     sim::ScenarioRunner runner;
@@ -198,6 +259,8 @@ private:
     std::optional<QDateTime> startWall;
     long long startLine = 0;
     bool started = false;
+    std::vector<SetSeen> setsSeen;
+    bool tickSeen = false;
     qint64 currentMs = 0;
     QDateTime currentWall;
     Moment last;

@@ -247,7 +247,15 @@ QString replayCommand(const QString &file, const Moment &at)
 {
     QString quoted = file;
     quoted.replace(u'\'', u"'\\''"_s);
-    return u"rbu-console --replay <(head -n %1 '%2')"_s.arg(at.line).arg(quoted);
+    // To the millisecond, so that the tick of the moment is played and the
+    // one after it is not.
+    QString seconds = QString::number(at.ms / 1000);
+    if (const qint64 fraction = at.ms % 1000; fraction != 0) {
+        seconds += u'.' + u"%1"_s.arg(fraction, 3, 10, QChar(u'0'));
+        while (seconds.endsWith(u'0'))
+            seconds.chop(1);
+    }
+    return u"rbu-console --replay '%1' --until %2"_s.arg(quoted, seconds);
 }
 
 QString momentText(const Moment &at)

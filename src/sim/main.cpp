@@ -66,6 +66,11 @@ lines starting with # are skipped):
   tick [N]        N times (default 1): the clock moves on 1000 ms, then the
                   process timer ticks once.
   advance MS      the clock moves on MS milliseconds, without a tick.
+  set FIELD VALUE an instructor's start condition (before the first tick) or
+                  event (between ticks): FIELD is CmntLavel[1] or
+                  CmntLavel[2], the cement bunker's level in pixels of its
+                  bar, VALUE 1 to 79; the bar and readout show it at once.
+                  Another field or a value out of bounds is an error.
   get EXPR        print "EXPR = VALUE". EXPR is a field of the plant state
                   (AutoRegim, CmntBunkNo, MotorM2On, MotorM3On, MixerBoltTimed,
                   SandBoltOpen, Macadam1BoltOpen, Macadam2BoltOpen,

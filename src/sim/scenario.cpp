@@ -280,6 +280,8 @@ std::optional<QString> ScenarioRunner::execute(QStringView rawLine)
         return doubleClick(argument);
     if (command == u"get")
         return get(argument);
+    if (command == u"set")
+        return set(argument);
     if (command == u"tick") {
         const auto n = argument.isEmpty() ? std::optional<qint64>(1) : parseCount(argument);
         if (!n)
@@ -345,6 +347,28 @@ std::optional<QString> ScenarioRunner::get(QStringView expression)
     if (!value)
         return u"unknown name: "_s + printable(expression);
     print(expression.toString() + u" = "_s + formatValue(*value));
+    return std::nullopt;
+}
+
+// An instructor's start condition or event: `set FIELD VALUE`.
+std::optional<QString> ScenarioRunner::set(QStringView argument)
+{
+    const auto [field, valueText] = splitWord(argument);
+    const auto bounds = settableBounds(field);
+    if (!bounds)
+        return u"cannot be set: "_s + printable(field) + u" (only CmntLavel[1] and CmntLavel[2])"_s;
+    const auto value = parseDigits(valueText, 10);
+    if (!value)
+        return u"malformed number: "_s + printable(valueText);
+    if (rbu::set(core, field, *value) != Setting::Done)
+        return u"%1 out of bounds (%2 to %3): %4"_s.arg(field.toString())
+            .arg(bounds->least)
+            .arg(bounds->most)
+            .arg(*value);
+    ScriptEvent event{ScriptEvent::Kind::Set, field.toString(), true, {}};
+    event.value = static_cast<int>(*value);
+    notify(event);
+    settle(event);
     return std::nullopt;
 }
 

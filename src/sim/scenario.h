@@ -59,14 +59,15 @@ private:
 // What a script did to the console, one event at a time: for whoever shows
 // the same events elsewhere (the window replaying a script).
 struct ScriptEvent {
-    enum class Kind { Click, DoubleClick, Tick };
+    enum class Kind { Click, DoubleClick, Tick, Set };
     Kind kind = Kind::Tick;
-    QString name; // a click's component or menu item
+    QString name; // a click's component or menu item; the field a `set` sets
     bool delivered = true; // a click: taken by the console (in a check, by one that never ticked)
     ClockReading reading; // a tick: the clocks it read
     // A check's ticks: so many, one second apart on both clocks, `reading`
     // the first one's. A run tells each tick apart.
     qint64 ticks = 1;
+    int value = 0; // a `set`: the value it gave the field
 };
 
 class ScenarioRunner
@@ -136,6 +137,7 @@ private:
     std::optional<QString> click(QStringView name);
     std::optional<QString> doubleClick(QStringView name);
     std::optional<QString> get(QStringView expression);
+    std::optional<QString> set(QStringView argument);
     void tick();
     void skipTicks(qint64 count);
     QDateTime wallAt(qint64 atMs);

@@ -63,6 +63,7 @@ private slots:
     void malformedRefusedWithItsLine_data();
     void malformedRefusedWithItsLine();
     void missingFileNamed();
+    void startAndEventsRead();
 };
 
 void TestExercise::theValidOneReads()
@@ -239,7 +240,52 @@ void TestExercise::malformedRefusedWithItsLine_data()
     row("a grade given twice", {{19, u"grades = [ { min = 50, mark = \"5\" }, { min = 50, mark = \"4\" } ]"_s}}, 19, u"two grades"_s);
     row("a criterion id given twice", {{16, u"[[criterion]]\nid = \"c\"\ntitle = \"x\"\nkind = \"reach\"\npoints = 1\ncondition = \"t >= 1\"\nwithin_s = 1"_s}}, 17, u"a second criterion \"c\""_s);
     row("a criterion that is no table", {{9, u"criterion = 3"_s}, {10, QString()}, {11, QString()}, {12, QString()}, {13, QString()}, {14, QString()}, {15, QString()}}, 9, u"[[criterion]] tables expected"_s);
+    row("a field that cannot be set", {{16, u"[start]\nset = { \"Weight[1]\" = 5 }"_s}}, 17, u"set: Weight[1] cannot be set"_s);
+    row("a bunker that is none to set", {{16, u"[start]\nset = { \"CmntLavel[3]\" = 5 }"_s}}, 17, u"CmntLavel[3] cannot be set"_s);
+    row("a level above the bar", {{16, u"[start]\nset = { \"CmntLavel[1]\" = 80 }"_s}}, 17, u"CmntLavel[1]: a whole number from 1 to 79 expected"_s);
+    row("a level below the bar", {{16, u"[start]\nset = { \"CmntLavel[2]\" = 0 }"_s}}, 17, u"from 1 to 79"_s);
+    row("a level that is no whole number", {{16, u"[start]\nset = { \"CmntLavel[1]\" = 30.5 }"_s}}, 17, u"from 1 to 79"_s);
+    row("a set that is no table", {{16, u"[start]\nset = 30"_s}}, 17, u"set: a table"_s);
+    row("an unknown field of the start", {{16, u"[start]\nlevel = 30"_s}}, 17, u"unknown field level"_s);
+    row("an event at no time", {{16, u"[[event]]\nset = { \"CmntLavel[1]\" = 5 }"_s}}, 16, u"at_s or when expected"_s);
+    row("an event at a time and on a condition", {{16, u"[[event]]\nat_s = 5\nwhen = \"t >= 5\"\nset = { \"CmntLavel[1]\" = 5 }"_s}}, 16, u"at_s or when expected"_s);
+    row("an event on a condition on nothing", {{16, u"[[event]]\nwhen = \"Wieght[1] >= 5\"\nset = { \"CmntLavel[1]\" = 5 }"_s}}, 17, u"is nothing that get reads"_s);
+    row("an event before the start", {{16, u"[[event]]\nat_s = -5\nset = { \"CmntLavel[1]\" = 5 }"_s}}, 17, u"at_s: -5 is negative"_s);
+    row("an event that sets nothing", {{16, u"[[event]]\nat_s = 5\nnote = \"x\""_s}}, 16, u"event: no field set"_s);
+    row("an unknown field of an event", {{16, u"[[event]]\nat_s = 5\nset = { \"CmntLavel[1]\" = 5 }\nsay = \"x\""_s}}, 19, u"unknown field say"_s);
     // clang-format on
+}
+
+// The start conditions and the events: the prelude found from the exercise's
+// folder, the fields set in the order written, each event's time or
+// condition and note.
+void TestExercise::startAndEventsRead()
+{
+    const auto read = parseExercise(
+        changed({{16,
+            u"[start]\nprelude = \"warm.rbu\"\nset = { \"CmntLavel[1]\" = 30, \"CmntLavel[2]\" = "
+            u"79 }\n"
+            "[[event]]\nat_s = 60\nset = { \"CmntLavel[2]\" = 5 }\nnote = \"Цемент на исходе\"\n"
+            "[[event]]\nwhen = \"BatchCount >= 1\"\nset = { \"CmntLavel[1]\" = 1 }\n"_s}}),
+        u"/courses/week1/exercise.toml"_s);
+    if (const auto *error = std::get_if<ExerciseError>(&read))
+        QFAIL(qPrintable(error->message(u"exercise.toml"_s)));
+    const Exercise &e = std::get<Exercise>(read);
+    QCOMPARE(e.start.prelude, u"/courses/week1/warm.rbu"_s);
+    QCOMPARE(e.start.settings.size(), 2U);
+    QCOMPARE(e.start.settings[0].command(), u"set CmntLavel[1] 30"_s);
+    QCOMPARE(e.start.settings[1].command(), u"set CmntLavel[2] 79"_s);
+    QCOMPARE(e.events.size(), 2U);
+    QCOMPARE(std::get<double>(e.events[0].trigger), 60.0);
+    QCOMPARE(e.events[0].settings.front().command(), u"set CmntLavel[2] 5"_s);
+    QCOMPARE(e.events[0].note, u"Цемент на исходе"_s);
+    QCOMPARE(e.events[0].line, 19);
+    QVERIFY(std::holds_alternative<rbu::grade::Condition>(e.events[1].trigger));
+    QVERIFY(e.events[1].note.isEmpty());
+    // Without them, the plant starts as the console does.
+    const auto plain = parseExercise(changed({}), u"exercise.toml"_s);
+    QVERIFY(std::get<Exercise>(plain).start.settings.empty());
+    QVERIFY(std::get<Exercise>(plain).events.empty());
 }
 
 void TestExercise::malformedRefusedWithItsLine()

@@ -187,18 +187,24 @@ void TestGradeProgram::textSheet()
     QVERIFY(r.out.contains(QRegularExpression(u"измерено: [1-9]0 кГ; цель: 110 ± 5 кГ"_s)));
     QVERIFY(r.out.contains(u"оценка 2 — не сдано: не выполнен критический критерий dose"_s));
     QVERIFY(r.out.contains(u"[clean] нажатие не принято: click StopCyclePanel"_s));
-    QVERIFY(r.out.contains(u"повтор до этого момента: rbu-console --replay <(head -n "_s));
     QVERIFY(!r.out.contains(u"Класс:"_s));
 
-    // The replay command's lines, run through rbu-sim, end at the moment of
-    // the refused press: the dose stopped, the gate not yet open.
-    const QString command
-        = r.out.section(u"[clean] "_s, 1).section(u"--replay <("_s, 1).section(u")"_s, 0, 0);
-    const QString head = QStandardPaths::findExecutable(u"sh"_s);
-    const Run replayed = run(head, {u"-c"_s, command + u" | "_s + QStringLiteral(RBU_SIM)});
-    QCOMPARE(replayed.status, 0);
-    QVERIFY2(replayed.out.trimmed().endsWith(u"Откл. терминал ЦЕМЕНТ (руч.режим)"_s),
-        qPrintable(replayed.out));
+    // The replay command of the refused press: the window replays the run up
+    // to that moment's second, as the sheet gives it.
+    const QString mistake = r.out.section(u"[clean] "_s, 1);
+    const QRegularExpressionMatch command
+        = QRegularExpression(u"повтор до этого момента: rbu-console --replay '(.*)' --until "
+                             "([0-9]+(?:\\.[0-9]+)?)\n"_s)
+              .match(mistake);
+    QVERIFY2(command.hasMatch(), qPrintable(mistake));
+    QCOMPARE(command.captured(1), Poor);
+    // The sheet shows the moment to a tenth of a second.
+    const double shown = r.out.section(u"  [clean] "_s, 0, 0)
+                             .section(u"t = "_s, -1)
+                             .section(u' ', 0, 0)
+                             .toDouble();
+    QVERIFY(shown > 0);
+    QVERIFY(qAbs(command.captured(2).toDouble() - shown) < 0.05);
 }
 
 void TestGradeProgram::classWithTheExpert()

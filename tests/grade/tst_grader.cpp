@@ -152,6 +152,8 @@ private slots:
     void recordingsNotGraded_data();
     void recordingsNotGraded();
     void cutRecordingGradedToItsCut();
+    void startAndEventsCarried_data();
+    void startAndEventsCarried();
 };
 
 void TestGrader::criterion_data()
@@ -427,7 +429,7 @@ void TestGrader::momentOfARecordingAtTheWindow()
     QCOMPARE(alarm.at.line, 2 + 119);
     QCOMPARE(momentText(alarm.at), u"t = 119 с, 08:01:59"_s);
     QCOMPARE(replayCommand(u"it's.rbu"_s, alarm.at),
-        u"rbu-console --replay <(head -n 121 'it'\\''s.rbu')"_s);
+        u"rbu-console --replay 'it'\\''s.rbu' --until 119.004"_s);
     QCOMPARE(run.end.line, 2 + 130);
 }
 
@@ -471,6 +473,48 @@ void TestGrader::cutRecordingGradedToItsCut()
     QCOMPARE(run.note, u"запись оборвана на строке 4, оценена до неё"_s);
     QCOMPARE(run.criteria.front().points, 20.0);
     QCOMPARE(run.end.seconds(), 12.0);
+}
+
+// An exercise with start conditions and an event: a recording carries the
+// start's `set` before its first tick and the event's later, or it is not a
+// run of this exercise and is not graded.
+void TestGrader::startAndEventsCarried_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("problem"); // none: graded
+    QTest::newRow("both carried")
+        << "set CmntLavel[1] 30\ntick 60\n# Цемент на исходе\nset CmntLavel[2] 5\ntick 2\n"_ba
+        << QString();
+    QTest::newRow("no start condition")
+        << "tick 60\nset CmntLavel[2] 5\n"_ba
+        << u"не по упражнению: нет начального условия set CmntLavel[1] 30"_s;
+    QTest::newRow("the start condition after the first tick")
+        << "tick\nset CmntLavel[1] 30\ntick 59\nset CmntLavel[2] 5\n"_ba
+        << u"не по упражнению: нет начального условия set CmntLavel[1] 30"_s;
+    QTest::newRow("the start condition with another level")
+        << "set CmntLavel[1] 31\ntick 60\nset CmntLavel[2] 5\n"_ba
+        << u"не по упражнению: нет начального условия set CmntLavel[1] 30"_s;
+    QTest::newRow("no event")
+        << "set CmntLavel[1] 30\ntick 62\n"_ba
+        << u"не по упражнению: нет события (строка 10 упражнения): set CmntLavel[2] 5"_s;
+}
+
+void TestGrader::startAndEventsCarried()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, problem);
+    const Exercise exercise = exerciseOf({Alarm},
+        u"[start]\nset = { \"CmntLavel[1]\" = 30 }\n\n[[event]]\nat_s = 60\n"
+        "set = { \"CmntLavel[2]\" = 5 }\nnote = \"Цемент на исходе\"\n"_s);
+    QCOMPARE(exercise.events.front().line, 10);
+    const auto result = grade(exercise, StartAt.toUtf8() + '\n' + lines);
+    if (problem.isEmpty()) {
+        if (const auto *notGraded = std::get_if<RecordingProblem>(&result))
+            QFAIL(qPrintable(notGraded->message));
+        return;
+    }
+    QVERIFY(std::holds_alternative<RecordingProblem>(result));
+    QCOMPARE(std::get<RecordingProblem>(result).what, problem);
 }
 
 QTEST_GUILESS_MAIN(TestGrader)

@@ -142,6 +142,20 @@ struct RecordedSession {
     bool setForward = false;
 };
 
+// The journal as the window's memo shows it, a line each.
+QStringList journalOf(const TFrmMain &window)
+{
+    // A paragraph of the memo holds several lines, each after a line
+    // separator.
+    QStringList lines;
+    const auto *memo = window.findChild<QPlainTextEdit *>(u"MemoJournal"_s);
+    if (memo->document()->isEmpty())
+        return lines;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        lines << b.text().split(QChar::LineSeparator);
+    return lines;
+}
+
 // The recording played in a window of its own; returns once it has ended.
 struct WindowReplay {
     WindowReplay(const QString &path, double speed)
@@ -166,18 +180,7 @@ struct WindowReplay {
             fault = u"the replay did not end"_s;
     }
 
-    QStringList journalLines() const
-    {
-        // A paragraph of the memo holds several lines, each after a line
-        // separator.
-        QStringList lines;
-        const auto *memo = window->findChild<QPlainTextEdit *>(u"MemoJournal"_s);
-        if (memo->document()->isEmpty())
-            return lines;
-        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
-            lines << b.text().split(QChar::LineSeparator);
-        return lines;
-    }
+    QStringList journalLines() const { return journalOf(*window); }
 
     ReplayClock clock;
     std::unique_ptr<TFrmMain> window;
@@ -197,6 +200,11 @@ private slots:
     void replayAtSpeedShowsTheSameScreen();
     void cutRecordingReplaysUpToTheEventBefore();
     void replayKeepsTheOperatorOut();
+    void instructorSettingsAreShownAndRecorded();
+    void stopTimes_data();
+    void stopTimes();
+    void replayStandsStillWhereRbuSimStops();
+    void warmStartRecordsPreludeAndOperator();
     void replayedClickPushesThePanelIn();
     void writeFaultsAreShownAndOvercome();
     void fullDiskFromTheStart();
@@ -371,6 +379,221 @@ void RecordSessions::replayKeepsTheOperatorOut()
     QVERIFY(!window.ticksHeld());
     QTest::mouseClick(common, Qt::LeftButton, {}, common->rect().center());
     QCOMPARE(window.core().state().AutoRegim, true);
+}
+
+// An instructor's start condition and event at the window: the bunker's bar
+// shown at once, a value out of bounds or another field refused, both
+// recorded as `set` lines that rbu-sim and a second window replay to the same
+// console and the same bars.
+void RecordSessions::instructorSettingsAreShownAndRecorded()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"settings.rbu"_s);
+    const QDateTime start(QDate(2026, 12, 15), QTime(8, 0));
+    ReplayClock clock;
+    clock.play({start, Monotonic{0}});
+    TFrmMain window(clock.clock(), nullptr, QLocale(u"ru_RU"_s));
+    new Recorder(createFile(path), window, start);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto tick = [&window, &clock, &start](int second) {
+        clock.play({start.addSecs(second), Monotonic{second * 1000LL}});
+        window.TimerTimer();
+    };
+    auto *bar1 = window.findChild<QWidget *>(u"CementCmpnt1Panel"_s);
+    auto *bar2 = window.findChild<QWidget *>(u"CementCmpnt2Panel"_s);
+    QVERIFY(bar1 && bar2);
+
+    QVERIFY(window.set(u"CmntLavel[1]"_s, 3));
+    QCOMPARE(bar1->height(), 3);
+    QVERIFY(!window.set(u"CmntLavel[1]"_s, 80));
+    QVERIFY(!window.set(u"CmntLavel[2]"_s, 0));
+    QVERIFY(!window.set(u"Weight[1]"_s, 5));
+    QCOMPARE(window.core().state().CmntLavel[Bunker1], 3);
+    for (int second = 1; second <= 2; ++second)
+        tick(second);
+    QVERIFY(window.set(u"CmntLavel[2]"_s, 2));
+    QCOMPARE(bar2->height(), 2);
+    QVERIFY(window.click(u"CmntBunk2LavelPanel"_s));
+    QVERIFY(window.click(u"CementStartPanel"_s));
+    for (int second = 3; second <= 5; ++second)
+        tick(second);
+    const QStringList memo = journalOf(window);
+    QVERIFY(!memo.isEmpty());
+
+    const QByteArray script = readFile(path);
+    QCOMPARE(script.count("\nset "), 2);
+    QVERIFY(script.contains("\nset CmntLavel[1] 3\ntickat "));
+    QVERIFY(script.contains("\nset CmntLavel[2] 2\nclick CmntBunk2LavelPanel\n"));
+    const auto sim = replayThroughSim(script);
+    QVERIFY2(!sim->error, qPrintable(sim->error ? sim->error->what : QString()));
+    QCOMPARE(sim->printed, memo);
+    const auto difference = sameConsole(sim->runner->console(), window.core());
+    QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
+
+    const WindowReplay replay(path, Replayer::AsFastAsPossible);
+    QVERIFY2(!replay.fault, qPrintable(replay.fault.value_or(QString())));
+    QCOMPARE(replay.journalLines(), memo);
+    for (const QString &bar : {u"CementCmpnt1Panel"_s, u"CementCmpnt2Panel"_s})
+        QCOMPARE(replay.window->findChild<QWidget *>(bar)->geometry(),
+            window.findChild<QWidget *>(bar)->geometry());
+}
+
+// `--until` in seconds from the start or as a clock time, counted from the
+// script's first tick.
+void RecordSessions::stopTimes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("expectedMs"); // -1: refused
+    QTest::newRow("seconds") << u"20"_s << qint64(20'000);
+    QTest::newRow("seconds and a fraction") << u"20.5"_s << qint64(20'500);
+    QTest::newRow("the start") << u"0"_s << qint64(0);
+    QTest::newRow("a clock time") << u"08:00:20"_s << qint64(19'750);
+    QTest::newRow("a clock time before the start is the next day")
+        << u"08:00:00"_s << qint64(86'399'750);
+    QTest::newRow("too fine a fraction") << u"20.1234"_s << qint64(-1);
+    QTest::newRow("negative") << u"-5"_s << qint64(-1);
+    QTest::newRow("no such hour") << u"25:00:00"_s << qint64(-1);
+    QTest::newRow("a word") << u"soon"_s << qint64(-1);
+}
+
+void RecordSessions::stopTimes()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, expectedMs);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"start.rbu"_s);
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    // The console started at 08:00:00.250; its first tick 940 ms later.
+    script.write("startat 2026-12-15T08:00:00.250+03:00 ru_RU\n"
+                 "tickat 2026-12-15T08:00:01.190+03:00 940\n");
+    script.close();
+    auto loaded = console::loadScript(QFile::encodeName(path), path);
+    QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
+    const auto ms = console::stopTimeOf(text, std::get<console::LoadedScript>(loaded));
+    QCOMPARE(ms.value_or(-1), expectedMs);
+}
+
+// The recording cut before its first tick past `ms` on its monotonic clock.
+QByteArray cutAfter(const QByteArray &script, qint64 ms)
+{
+    qsizetype start = 0;
+    while (start < script.size()) {
+        const qsizetype end = script.indexOf('\n', start);
+        const QList<QByteArray> words = script.sliced(start, end - start).split(' ');
+        if (words.value(0) == "tickat" && words.value(2).toLongLong() > ms)
+            return script.first(start);
+        start = end + 1;
+    }
+    return script;
+}
+
+// A debrief at a moment: the replay runs as fast as it can to the time asked
+// and stands still with the journal and the console of rbu-sim on the
+// recording cut there; N steps one tick, again as rbu-sim cut a tick later;
+// Space plays on to the end at the speed asked for.
+void RecordSessions::replayStandsStillWhereRbuSimStops()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    RecordedSession recorded(7400, folder.path(), 40);
+    QVERIFY2(!recorded.fault, qPrintable(recorded.fault.value_or(QString())));
+    const QByteArray script = readFile(recorded.recording);
+    auto loaded = console::loadScript(QFile::encodeName(recorded.recording), recorded.recording);
+    QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
+    const auto stopMs = console::stopTimeOf(u"20.5"_s, std::get<console::LoadedScript>(loaded));
+    QVERIFY(stopMs);
+
+    ReplayClock clock;
+    TFrmMain window(clock.clock(), nullptr, std::get<console::LoadedScript>(loaded).locale);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *replayer = new Replayer(
+        std::move(std::get<console::LoadedScript>(loaded)), 20, u"session.rbu"_s, clock, window);
+    replayer->stopAt(*stopMs);
+    QSignalSpy stopped(replayer, &Replayer::stopped);
+    QSignalSpy finished(replayer, &Replayer::finished);
+    replayer->start();
+    QVERIFY(stopped.wait(10'000));
+    QVERIFY(replayer->standing());
+    QVERIFY(window.operatorInputHeld());
+    QVERIFY(window.windowTitle().contains(u"стоп на t = "_s));
+
+    const auto cut = replayThroughSim(cutAfter(script, *stopMs));
+    QVERIFY(!cut->error);
+    QCOMPARE(journalOf(window), cut->printed);
+    const auto difference = sameConsole(cut->runner->console(), window.core());
+    QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
+
+    const qint64 standingAt = window.core().state().CurMonotonic.count();
+    QTest::keyClick(&window, Qt::Key_N);
+    QVERIFY(stopped.wait(10'000));
+    const qint64 tickAt = window.core().state().CurMonotonic.count();
+    QVERIFY(tickAt > standingAt);
+    const auto aTickOn = replayThroughSim(cutAfter(script, tickAt));
+    QCOMPARE(journalOf(window), aTickOn->printed);
+    const auto stepped = sameConsole(aTickOn->runner->console(), window.core());
+    QVERIFY2(!stepped, qPrintable(stepped.value_or(QString())));
+
+    QTest::keyClick(&window, Qt::Key_Space);
+    QVERIFY(!replayer->standing());
+    QVERIFY(finished.wait(10'000));
+    QCOMPARE(journalOf(window), replayThroughSim(script)->printed);
+}
+
+// A warm start, `--replay PRELUDE --record OUT`: the prelude's start
+// condition, clicks and ticks, then the operator's live ones, all in one
+// recording that rbu-sim replays to the window's journal and console.
+void RecordSessions::warmStartRecordsPreludeAndOperator()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString prelude = folder.filePath(u"prelude.rbu"_s);
+    QFile script(prelude);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("startat 2026-12-15T08:00:00.250+03:00 ru_RU\n"
+                 "set CmntLavel[1] 40\n"
+                 "click CementStartPanel\n"
+                 "tickat 2026-12-15T08:00:01.190+03:00 940\n"
+                 "tick 11\n");
+    script.close();
+    auto loaded = console::loadScript(QFile::encodeName(prelude), prelude);
+    QVERIFY(std::holds_alternative<console::LoadedScript>(loaded));
+    const QLocale locale = std::get<console::LoadedScript>(loaded).locale;
+
+    const QString out = folder.filePath(u"warm.rbu"_s);
+    ReplayClock clock;
+    TFrmMain window(clock.clock(), nullptr, locale);
+    new Recorder(createFile(out), window, QDateTime::currentDateTime());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *replayer = new Replayer(std::move(std::get<console::LoadedScript>(loaded)),
+        Replayer::AsFastAsPossible, u"prelude.rbu"_s, clock, window);
+    QSignalSpy finished(replayer, &Replayer::finished);
+    replayer->start();
+    QVERIFY(finished.wait(10'000));
+    QVERIFY(!window.operatorInputHeld());
+
+    // The trainee live: the dose's gate opened, a few ticks on the system
+    // clock.
+    QVERIFY(window.click(u"CementBoltInPanel"_s));
+    for (int i = 0; i < 3; ++i)
+        window.TimerTimer();
+    QVERIFY(window.click(u"CementBoltOutPanel"_s));
+    window.TimerTimer();
+
+    const QByteArray recording = readFile(out);
+    QVERIFY(recording.contains("\nset CmntLavel[1] 40\nclick CementStartPanel\ntickat "));
+    QVERIFY(recording.contains("\nclick CementBoltInPanel\n"));
+    QVERIFY(journalOf(window).last().contains(u"Закр.задвижка терминала ЦЕМЕНТ"_s));
+    const auto sim = replayThroughSim(recording);
+    QVERIFY2(!sim->error, qPrintable(sim->error ? sim->error->what : QString()));
+    QCOMPARE(sim->printed, journalOf(window));
+    const auto difference = sameConsole(sim->runner->console(), window.core());
+    QVERIFY2(!difference, qPrintable(difference.value_or(QString())));
 }
 
 // A replayed click holds its panel down for a moment, drawn pushed in, and

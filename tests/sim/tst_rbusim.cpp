@@ -55,6 +55,8 @@ private slots:
     void scripts();
     void errors_data();
     void errors();
+    void instructorSettings_data();
+    void instructorSettings();
     void recordings_data();
     void recordings();
     void scriptFromFile();
@@ -225,6 +227,72 @@ void TestRbuSim::errors()
     QCOMPARE(run.err, expectedErr);
 }
 
+// What an instructor sets: a bunker's level, before the first tick (a start
+// condition) or between ticks (an event), shown at once and acted on by the
+// next tick; any other field or a value out of the bar's bounds is an error
+// of its line.
+void TestRbuSim::instructorSettings_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("expectedOut");
+    QTest::addColumn<QByteArray>("expectedErr");
+
+    QTest::newRow("start condition: bar and readout at once")
+        << "set CmntLavel[1] 30\nget CmntLavel[1]\nget CementCmpnt1Panel.Height\n"
+           "get CementCmpnt1Panel.Top\nget CmntBunk1LavelPanel.Caption\n"_ba
+        << 0
+        << "CmntLavel[1] = 30\nCementCmpnt1Panel.Height = 30\nCementCmpnt1Panel.Top = 49\n"
+           "CmntBunk1LavelPanel.Caption = \" 38,0 %\"\n"_ba
+        << QByteArray();
+    QTest::newRow("start condition: bunker 2 shown before the first tick")
+        << "set CmntLavel[2] 79\nget CementCmpnt2Panel.Height\nget CmntBunk2LavelPanel.Caption\n"_ba
+        << 0 << "CementCmpnt2Panel.Height = 79\nCmntBunk2LavelPanel.Caption = \"100,0 %\"\n"_ba
+        << QByteArray();
+    QTest::newRow("bounds: the least and the most")
+        << "set CmntLavel[1] 1\nget CmntLavel[1]\nset CmntLavel[2] 79\nget CmntLavel[2]\n"_ba << 0
+        << "CmntLavel[1] = 1\nCmntLavel[2] = 79\n"_ba << QByteArray();
+    QTest::newRow("event: the supply runs low between ticks and the bunker runs empty")
+        << "tick 3\nset CmntLavel[1] 3\nclick CementStartPanel\ntick 3\nget CmntLavel[1]\n"_ba << 0
+        << "08:00:03: Вкл. терминал ЦЕМЕНТ (руч.режим)\n"
+           "08:00:05: Загружено 20кГ ЦЕМЕНТА (руч.режим)\n"
+           "08:00:05: Откл. терминал ЦЕМЕНТ (руч.режим)\n"
+           "08:00:05: НЕТ ЦЕМЕНТА\n"
+           "CmntLavel[1] = 1\n"_ba
+        << QByteArray();
+    QTest::newRow("below the bounds, output before it stays")
+        << "set CmntLavel[1] 40\nget CmntLavel[1]\nset CmntLavel[1] 0\n"_ba << 2
+        << "CmntLavel[1] = 40\n"_ba
+        << "rbu-sim: line 3: CmntLavel[1] out of bounds (1 to 79): 0\n"_ba;
+    QTest::newRow("above the bounds between ticks")
+        << "tick\nset CmntLavel[2] 80\n"_ba << 2 << QByteArray()
+        << "rbu-sim: line 2: CmntLavel[2] out of bounds (1 to 79): 80\n"_ba;
+    QTest::newRow("no bunker 3")
+        << "set CmntLavel[3] 5\n"_ba << 2 << QByteArray()
+        << "rbu-sim: line 1: cannot be set: CmntLavel[3] (only CmntLavel[1] and "
+           "CmntLavel[2])\n"_ba;
+    QTest::newRow("another field")
+        << "set Weight[1] 5\n"_ba << 2 << QByteArray()
+        << "rbu-sim: line 1: cannot be set: Weight[1] (only CmntLavel[1] and CmntLavel[2])\n"_ba;
+    QTest::newRow("a negative value") << "set CmntLavel[1] -5\n"_ba << 2 << QByteArray()
+                                      << "rbu-sim: line 1: malformed number: -5\n"_ba;
+    QTest::newRow("no value") << "set CmntLavel[1]\n"_ba << 2 << QByteArray()
+                              << "rbu-sim: line 1: malformed number: \n"_ba;
+}
+
+void TestRbuSim::instructorSettings()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, status);
+    QFETCH(QByteArray, expectedOut);
+    QFETCH(QByteArray, expectedErr);
+
+    const Run run = runSim(Russian, script);
+    QCOMPARE(run.err, expectedErr);
+    QCOMPARE(run.out, expectedOut);
+    QCOMPARE(run.status, status);
+}
+
 // A recording of the window: its first line says where and how the console
 // started, its ticks carry the clocks the window read. It replays with no
 // option, the same in every time zone and user's locale; a last line that a
@@ -277,6 +345,19 @@ void TestRbuSim::recordings_data()
     const QByteArray whole = "startat 2026-12-15T08:00:00 ru_RU\nclick CementStartPanel\n"
                              "tickat 2026-12-15T08:00:01.000+03:00 1000\n"_ba;
     const QByteArray wholeOut = "00:00:00: Вкл. терминал ЦЕМЕНТ (руч.режим)\n"_ba;
+    QTest::newRow("a start condition and an event as the window records them")
+        << QStringList() << QString()
+        << "startat 2026-12-15T08:00:00.250 ru_RU\nset CmntLavel[1] 3\n"
+           "tickat 2026-12-15T08:00:01.190+03:00 940\n"
+           "# event: the cement supply ran low\nset CmntLavel[2] 2\n"
+           "click CmntBunk2LavelPanel\nclick CementStartPanel\n"
+           "tickat 2026-12-15T08:00:02.190+03:00 1940\n"
+           "tickat 2026-12-15T08:00:03.190+03:00 2940\nget CmntLavel[1]\n"_ba
+        << "08:00:01: Вкл. терминал ЦЕМЕНТ (руч.режим)\n"
+           "08:00:02: Загружено 10кГ ЦЕМЕНТА (руч.режим)\n"
+           "08:00:02: Откл. терминал ЦЕМЕНТ (руч.режим)\n"
+           "08:00:02: НЕТ ЦЕМЕНТА\n"
+           "CmntLavel[1] = 11\n"_ba; // the idle bunker refills from 3
     QTest::newRow("a last line cut short is not run")
         << QStringList() << QString() << whole + "tickat 2026-12-15T08:00:02.000+03:00 20"_ba
         << wholeOut + "# line 4 was cut off before its end: the replay stops before it\n"_ba;

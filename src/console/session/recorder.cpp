@@ -64,6 +64,9 @@ Recorder::Recorder(AppendFile f, TFrmMain &window, const QDateTime &started)
         [this](const QString &name) { write(u"click "_s + name + u'\n'); });
     connect(&window, &TFrmMain::doubleClickDelivered, this,
         [this](const QString &name) { write(u"dblclick "_s + name + u'\n'); });
+    // An instructor's start condition or event, as the runner reads it.
+    connect(&window, &TFrmMain::fieldSet, this,
+        [this](const QString &field, int value) { write(u"set %1 %2\n"_s.arg(field).arg(value)); });
     connect(&window, &TFrmMain::ticking, this, [this](const ClockReading &reading) {
         write(sim::tickAtLine({reading.wall, reading.monotonic - startup}) + u'\n');
         sync();

@@ -5,12 +5,16 @@
 #include "widgets/panel.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -106,6 +110,17 @@ bool isOperatorInput(QEvent::Type type)
     }
 }
 
+// "95" or "95.5": seconds from the start, to the millisecond.
+std::optional<qint64> secondsAsMs(const QString &text)
+{
+    static const QRegularExpression seconds(u"^([0-9]{1,9})(?:\\.([0-9]{1,3}))?$"_s);
+    const QRegularExpressionMatch m = seconds.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString fraction = m.captured(2).leftJustified(3, u'0');
+    return m.captured(1).toLongLong() * 1000 + fraction.toLongLong();
+}
+
 QString speedText(double speed)
 {
     return speed == Replayer::AsFastAsPossible ? u"как можно быстрее"_s
@@ -113,6 +128,24 @@ QString speedText(double speed)
 }
 
 } // namespace
+
+std::optional<qint64> stopTimeOf(const QString &text, const LoadedScript &script)
+{
+    if (const auto ms = secondsAsMs(text))
+        return ms;
+    const QTime time = QTime::fromString(text, u"HH:mm:ss"_s);
+    if (!time.isValid())
+        return std::nullopt;
+    const auto firstTick = std::find_if(script.steps.begin(), script.steps.end(), isTick);
+    if (firstTick == script.steps.end())
+        return 0;
+    // The wall clock at the start, as the first tick's reading puts it.
+    const QDateTime start = firstTick->event.reading.wall.addMSecs(-firstTickMs(*firstTick));
+    QDateTime at(start.date(), time, Qt::OffsetFromUTC, start.offsetFromUtc());
+    if (at < start)
+        at = at.addDays(1);
+    return start.msecsTo(at);
+}
 
 ClockReading ScriptStep::reading(qint64 k) const
 {
@@ -202,7 +235,7 @@ void Replayer::start()
 
 qint64 Replayer::dueMs(std::size_t index, qint64 tick) const
 {
-    return std::llround(double(scriptTimes[index] + tick * TickMs) / speed);
+    return std::llround(double(scriptTimes[index] + tick * TickMs - originMs) / speed);
 }
 
 void Replayer::scheduleNext()
@@ -211,7 +244,11 @@ void Replayer::scheduleNext()
         finish();
         return;
     }
-    const qint64 wait = speed == AsFastAsPossible
+    if (pastStop()) {
+        standStill();
+        return;
+    }
+    const qint64 wait = speed == AsFastAsPossible || stopMs
         ? 0
         : std::max<qint64>(0, dueMs(next, nextTick) - sinceStart.elapsed());
     if (wait > LongestTimerMs)
@@ -226,7 +263,7 @@ void Replayer::playNext()
     if (!window)
         return;
     const ScriptEvent &event = script.steps[next].event;
-    if (event.kind == ScriptEvent::Kind::Click && speed != AsFastAsPossible) {
+    if (event.kind == ScriptEvent::Kind::Click && speed != AsFastAsPossible && !stopMs) {
         const qint64 gap
             = next + 1 < script.steps.size() ? dueMs(next + 1, 0) - dueMs(next, 0) : PressMs * 2;
         // Pushed in only where the console takes the click now, as under the
@@ -267,8 +304,12 @@ void Replayer::perform()
     case ScriptEvent::Kind::DoubleClick:
         window->doubleClick(step.event.name);
         break;
+    case ScriptEvent::Kind::Set:
+        window->set(step.event.name, step.event.value);
+        break;
     case ScriptEvent::Kind::Tick:
-        replayClock.play(step.reading(nextTick));
+        lastTick = step.reading(nextTick);
+        replayClock.play(*lastTick);
         window->TimerTimer();
         break;
     }
@@ -280,6 +321,52 @@ void Replayer::advance()
         return;
     nextTick = 0;
     ++next;
+}
+
+// The next step is a tick past where the replay is to stand still.
+bool Replayer::pastStop() const
+{
+    const ScriptStep &step = script.steps[next];
+    return stopMs && isTick(step) && step.reading(nextTick).monotonic.count() > *stopMs;
+}
+
+void Replayer::standStill()
+{
+    stopMs.reset();
+    isStanding = true;
+    const qint64 atMs = lastTick ? lastTick->monotonic.count() : 0;
+    const QString clock = lastTick ? u", "_s + lastTick->wall.toString(u"HH:mm:ss"_s) : QString();
+    window->setWindowTitle(replayTitle
+        + u" — стоп на t = %1 с%2: Пробел — дальше, → или N — на секунду"_s.arg(
+            QLocale::c().toString(double(atMs) / 1000.0, 'f', 3), clock));
+    emit stopped();
+}
+
+void Replayer::playOn()
+{
+    if (!isStanding)
+        return;
+    isStanding = false;
+    originMs = scriptTimes[next] + nextTick * TickMs;
+    sinceStart.restart();
+    if (window)
+        window->setWindowTitle(replayTitle);
+    scheduleNext();
+}
+
+void Replayer::stepTick()
+{
+    if (!isStanding)
+        return;
+    isStanding = false;
+    // The first tick still to play; with none left, the end.
+    stopMs = std::numeric_limits<qint64>::max();
+    for (std::size_t i = next; i < script.steps.size(); ++i)
+        if (isTick(script.steps[i])) {
+            stopMs = script.steps[i].reading(i == next ? nextTick : 0).monotonic.count();
+            break;
+        }
+    scheduleNext();
 }
 
 void Replayer::finish()
@@ -302,6 +389,15 @@ void Replayer::finish()
 // only the wheel, to scroll the journal, and the close box get through.
 bool Replayer::eventFilter(QObject *, QEvent *event)
 {
+    // Standing still, Space plays on and the Right arrow or N steps a tick.
+    if (isStanding && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Space)
+            playOn();
+        else if (key == Qt::Key_Right || key == Qt::Key_N)
+            stepTick();
+        return true;
+    }
     if (event->type() == QEvent::Shortcut || event->type() == QEvent::ShortcutOverride)
         return true;
     return event->spontaneous() && isOperatorInput(event->type());

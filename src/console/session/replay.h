@@ -58,6 +58,12 @@ struct ScriptFault {
 std::variant<LoadedScript, ScriptFault> loadScript(
     const QByteArray &name, const QString &shownName);
 
+// Where `--until` stops a replay, as milliseconds on the script's monotonic
+// clock: seconds from the start ("95", "95.5") or a clock time ("08:15:30",
+// the first time the script's clock shows it, counted from its first tick).
+// None for a text of neither form.
+std::optional<qint64> stopTimeOf(const QString &text, const LoadedScript &script);
+
 // The clock of a replaying window: the script's readings while it plays, then
 // the system's wall clock and a monotonic clock that goes on from the last
 // reading.
@@ -91,8 +97,22 @@ public:
     void start();
     bool playing() const { return isPlaying; }
 
+    // Plays as fast as the window draws up to `ms` on the script's clock and
+    // stands still there, before the first tick past it, the operator's input
+    // held; Space plays on (playOn), the Right arrow or N one tick on
+    // (stepTick). Before start().
+    void stopAt(qint64 ms) { stopMs = ms; }
+    bool standing() const { return isStanding; }
+    // From where it stands, on at the speed asked for.
+    void playOn();
+    // From where it stands, the next tick and the clicks up to the one after
+    // it; then it stands still again.
+    void stepTick();
+
 signals:
     void finished();
+    // It stands still, at stopAt's time or a tick on.
+    void stopped();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,6 +125,8 @@ private:
     void advance();
     void finish();
     qint64 dueMs(std::size_t index, qint64 tick) const;
+    bool pastStop() const;
+    void standStill();
 
     LoadedScript script;
     std::vector<qint64> scriptTimes; // ms of script time at which each step begins
@@ -118,6 +140,10 @@ private:
     QElapsedTimer sinceStart;
     QPointer<Panel> pressed;
     bool isPlaying = false;
+    std::optional<qint64> stopMs; // where to stand still next
+    bool isStanding = false;
+    qint64 originMs = 0; // the script's time from which it plays at speed
+    std::optional<ClockReading> lastTick; // the latest tick played
 };
 
 } // namespace rbu::console

@@ -88,7 +88,7 @@ double speedOrFail(const QString &text)
 
 QList<QCommandLineOption> SessionOptions::all() const
 {
-    return {record, recordOverwrite, journal, replay, speed};
+    return {record, recordOverwrite, journal, replay, speed, until};
 }
 
 Session Session::fromCommandLine(const QCommandLineParser &parser, const SessionOptions &options,
@@ -105,6 +105,8 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
         fail(u"--record-overwrite without --record"_s);
     if (parser.isSet(options.speed) && !replaying)
         fail(u"--speed without --replay"_s);
+    if (parser.isSet(options.until) && !replaying)
+        fail(u"--until without --replay"_s);
     if (recording && journalling && sameFile(recordPath, journalPath))
         fail(u"--record and --journal name the same file: "_s + shownName(recordPath));
     if (recording && replaying && sameFile(recordPath, replayPath))
@@ -120,6 +122,12 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
             throw SessionRefused(fault->message, fault->status);
         session.script = std::move(std::get<LoadedScript>(loaded));
         session.scriptName = QFile::decodeName(replayPath.sliced(replayPath.lastIndexOf('/') + 1));
+        if (parser.isSet(options.until)) {
+            session.untilMs = stopTimeOf(parser.value(options.until), *session.script);
+            if (!session.untilMs)
+                fail(u"bad --until value: %1 (expected seconds from the start, as 95 or 95.5, or "
+                     "a clock time HH:MM:SS)"_s.arg(parser.value(options.until)));
+        }
         if (session.script->cutOffLine)
             std::fprintf(stderr,
                 "rbu-console: line %lld was cut off before its end: the replay stops before it\n",
@@ -160,6 +168,8 @@ void Session::attach(TFrmMain &window)
     noticeWriteFaults(window, files);
     if (script) {
         auto *replayer = new Replayer(takeOut(script), speed, scriptName, replayClock, window);
+        if (untilMs)
+            replayer->stopAt(*untilMs);
         QMetaObject::invokeMethod(replayer, &Replayer::start, Qt::QueuedConnection);
     }
 }

@@ -40,6 +40,11 @@ struct SessionOptions {
         u"Replay at <x> times the script's pace, 0.1 to 100, or max: as fast as the window "
         "draws (default 1)."_qs,
         u"x"_qs};
+    QCommandLineOption until{u"until"_qs,
+        u"Replay as fast as the window draws up to <time>, seconds from the start (95, 95.5) or "
+        "a clock time (08:15:30), and stand still there, the input held: Space plays on at "
+        "--speed, the Right arrow or N one tick on."_qs,
+        u"time"_qs};
 };
 
 // A start the session's options refuse: the message for standard error
@@ -96,6 +101,7 @@ private:
     std::optional<LoadedScript> script;
     QString scriptName;
     double speed = 1;
+    std::optional<qint64> untilMs;
     ReplayClock replayClock;
 };
 

@@ -2,6 +2,7 @@
 
 #include "access/accessibility.h"
 #include "drawing/colors.h"
+#include "query.h"
 #include "widgets/memo.h"
 #include "widgets/panel.h"
 #include "widgets/picture.h"
@@ -219,6 +220,17 @@ void TFrmMain::holdTicks(bool held)
 }
 
 bool TFrmMain::ticksHeld() const { return !timer->isActive(); }
+
+bool TFrmMain::set(QStringView field, int value)
+{
+    const auto bounds = settableBounds(field);
+    if (!bounds || value < bounds->least || value > bounds->most)
+        return false;
+    emit fieldSet(field.toString(), value);
+    rbu::set(console, field, value);
+    showChanges();
+    return true;
+}
 
 void TFrmMain::TimerTimer()
 {

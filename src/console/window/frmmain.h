@@ -50,6 +50,11 @@ public:
     // hidden.
     bool doubleClick(QStringView name);
 
+    // An instructor's start condition or event (`set FIELD VALUE`): the
+    // field set and shown at once. False, and nothing changes, for a field
+    // that may not be set or a value out of its bounds.
+    bool set(QStringView field, int value);
+
     // While a script plays, presses from the operator's side that do not
     // come as mouse or key events (a screen reader's action, a remote
     // client) are held off too; the script's own clicks go through click().
@@ -77,6 +82,8 @@ signals:
     void clickDelivered(const QString &name);
     void doubleClickDelivered(const QString &name);
     void ticking(const rbu::ClockReading &reading);
+    // Every field an instructor sets, before it is set.
+    void fieldSet(const QString &field, int value);
     void journalShown(const QStringList &lines);
     // A press from outside that will be delivered, just before its click.
     void pressedFrom(const QString &name, const QString &origin);
