@@ -2,6 +2,7 @@
 // an exercise, each replayed through the console's own logic, and writes a
 // score sheet for each.
 #include "exercise.h"
+#include "guardedmain.h"
 #include "pdfsheet.h"
 #include "recordings.h"
 #include "sheet.h"
@@ -219,12 +220,6 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::bad_alloc &) {
-        std::fputs("rbu-grade: out of memory\n", stderr);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "rbu-grade: %s\n", e.what());
-    }
-    return SystemFault;
+    return rbu::sim::guardedMain(
+        "rbu-grade", SystemFault, [argc, argv] { return run(argc, argv); });
 }

@@ -1,5 +1,6 @@
 // The score sheets as text, CSV and JSON.
 #include "sheet.h"
+#include "csv.h"
 
 #include "grader.h"
 
@@ -107,27 +108,6 @@ void classTable(QString &out, const Grading &g)
         row(u"эталон"_s, *g.expert);
 }
 
-// A field quoted where a reader could take it wrong: a comma, a quote, a line
-// end, or a blank at either end.
-QString csvField(const QString &text)
-{
-    const bool plain = !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')
-        && !text.contains(u'\r') && text.trimmed() == text;
-    if (plain)
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', u"\"\""_s);
-    return u'"' + quoted + u'"';
-}
-
-QString csvRow(const QStringList &fields)
-{
-    QStringList quoted;
-    for (const QString &f : fields)
-        quoted << csvField(f);
-    return quoted.join(u',') + u'\n';
-}
-
 QString number(std::optional<double> value)
 {
     return value ? QString::number(*value, 'g', 12) : QString();
@@ -137,14 +117,14 @@ QString yesNo(bool value) { return value ? u"yes"_s : u"no"_s; }
 
 QString criteriaCsv(const Grading &g)
 {
-    QString out = csvRow({u"recording"_s, u"name"_s, u"role"_s, u"criterion"_s, u"title"_s,
-        u"kind"_s, u"critical"_s, u"points"_s, u"max_points"_s, u"failed"_s, u"measured"_s,
-        u"figure"_s, u"target"_s, u"t_s"_s, u"clock"_s, u"line"_s, u"expert_measured"_s,
-        u"expert_figure"_s, u"expert_points"_s});
+    QString out = rbu::sim::csvLine({u"recording"_s, u"name"_s, u"role"_s, u"criterion"_s,
+        u"title"_s, u"kind"_s, u"critical"_s, u"points"_s, u"max_points"_s, u"failed"_s,
+        u"measured"_s, u"figure"_s, u"target"_s, u"t_s"_s, u"clock"_s, u"line"_s,
+        u"expert_measured"_s, u"expert_figure"_s, u"expert_points"_s});
     const auto rows = [&out, &g](const RunScore &run, const QString &role) {
         for (const CriterionScore &s : run.criteria) {
             const CriterionScore *expert = role == u"trainee" ? g.expertOf(s) : nullptr;
-            out += csvRow({run.file, run.name, role, s.criterion->id, s.criterion->title,
+            out += rbu::sim::csvLine({run.file, run.name, role, s.criterion->id, s.criterion->title,
                 s.criterion->kind, yesNo(s.criterion->critical), number(s.points),
                 number(s.criterion->points), yesNo(s.failed()), s.measured, number(s.figure),
                 s.target, number(s.at.seconds()), clock(s.at), QString::number(s.at.line),
@@ -161,18 +141,18 @@ QString criteriaCsv(const Grading &g)
 
 QString classCsv(const Grading &g)
 {
-    QString out = csvRow({u"recording"_s, u"name"_s, u"role"_s, u"graded"_s, u"total"_s,
+    QString out = rbu::sim::csvLine({u"recording"_s, u"name"_s, u"role"_s, u"graded"_s, u"total"_s,
         u"max_points"_s, u"percent"_s, u"mark"_s, u"passed"_s, u"failed_critical"_s, u"end_s"_s,
         u"end_reason"_s, u"note"_s});
     const auto row = [&out](const RunScore &run, const QString &role) {
-        out += csvRow({run.file, run.name, role, u"yes"_s, number(run.total), number(run.max),
-            number(run.percent), run.mark, yesNo(run.passed), run.criticalFailed.join(u' '),
-            number(run.end.seconds()), run.endReason, run.note});
+        out += rbu::sim::csvLine({run.file, run.name, role, u"yes"_s, number(run.total),
+            number(run.max), number(run.percent), run.mark, yesNo(run.passed),
+            run.criticalFailed.join(u' '), number(run.end.seconds()), run.endReason, run.note});
     };
     for (const RunScore &run : g.runs)
         row(run, u"trainee"_s);
     for (const RecordingProblem &p : g.problems)
-        out += csvRow(
+        out += rbu::sim::csvLine(
             {p.path, {}, u"trainee"_s, u"no"_s, {}, {}, {}, {}, u"no"_s, {}, {}, {}, p.what});
     if (g.expert)
         row(*g.expert, u"expert"_s);

@@ -3,6 +3,7 @@
 // once a second and serves the page, its snapshot as JSON and a WebSocket
 // feed that pushes the whole snapshot after every round of polls.
 #include "classroom.h"
+#include "guardedmain.h"
 #include "options.h"
 #include "pageserver.h"
 #include "poller.h"
@@ -68,12 +69,6 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::bad_alloc &) {
-        std::fputs("rbu-instructor: out of memory\n", stderr);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "rbu-instructor: %s\n", e.what());
-    }
-    return EXIT_FAILURE;
+    return rbu::sim::guardedMain(
+        "rbu-instructor", EXIT_FAILURE, [argc, argv] { return run(argc, argv); });
 }

@@ -2,6 +2,7 @@
 // header row of the columns' keys, machine forms (kilograms with a point,
 // moments in ISO 8601 with their offset, lengths in seconds).
 #include "celltext.h"
+#include "csv.h"
 #include "reportrows.h"
 #include "writers.h"
 
@@ -17,26 +18,7 @@ using namespace Qt::StringLiterals;
 namespace
 {
 
-// A field quoted where a reader could take it wrong: a comma, a quote, a line
-// end, or a blank at either end (some journal lines end in one).
-QString field(const QString &text)
-{
-    const bool plain = !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n')
-        && !text.contains(u'\r') && text.trimmed() == text;
-    if (plain)
-        return text;
-    QString quoted = text;
-    quoted.replace(u'"', u"\"\""_s);
-    return u'"' + quoted + u'"';
-}
-
-QString csvLine(const QStringList &fields)
-{
-    QStringList quoted;
-    for (const QString &f : fields)
-        quoted << field(f);
-    return quoted.join(u',') + u"\r\n"_s;
-}
+using rbu::sim::csvLine;
 
 QString headerLine(const std::vector<Column> &columns)
 {

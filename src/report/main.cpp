@@ -2,6 +2,7 @@
 // the console's "Отчеты" memo, made from recordings of the console (rbu-sim
 // scripts that begin with `startat`), each replayed through the console's own
 // logic.
+#include "guardedmain.h"
 #include "merge.h"
 #include "pdfreport.h"
 #include "period.h"
@@ -235,12 +236,6 @@ int run(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    try {
-        return run(argc, argv);
-    } catch (const std::bad_alloc &) {
-        std::fputs("rbu-report: out of memory\n", stderr);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "rbu-report: %s\n", e.what());
-    }
-    return SystemFault;
+    return rbu::sim::guardedMain(
+        "rbu-report", SystemFault, [argc, argv] { return run(argc, argv); });
 }

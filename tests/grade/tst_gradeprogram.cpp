@@ -232,7 +232,7 @@ void TestGradeProgram::csvReadBack()
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QString());
     const QStringList criteria
-        = readText(out + u"/criteria.csv"_s).split(u'\n', Qt::SkipEmptyParts);
+        = readText(out + u"/criteria.csv"_s).split(u"\r\n"_s, Qt::SkipEmptyParts);
     QCOMPARE(criteria.size(), 1 + 3 * Criteria);
     QVERIFY(criteria[0].startsWith(u"recording,name,role,criterion,title,kind,critical,points,"_s));
     const QString dose = criteria.filter(u",petrov,trainee,dose,"_s).value(0);
@@ -240,7 +240,8 @@ void TestGradeProgram::csvReadBack()
         dose.contains(QRegularExpression(u",deviation,yes,0,40,yes,(\\d0) кГ,\\1,110 ± 5 кГ,"_s)),
         qPrintable(dose));
     QVERIFY2(dose.endsWith(u",110 кГ,110,40"_s), qPrintable(dose));
-    const QStringList classRows = readText(out + u"/class.csv"_s).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList classRows
+        = readText(out + u"/class.csv"_s).split(u"\r\n"_s, Qt::SkipEmptyParts);
     QCOMPARE(classRows.size(), 4);
     QVERIFY(classRows[1].contains(u",ivanov,trainee,yes,100,100,100,5,yes,,"_s));
     QVERIFY(classRows[2].contains(u",petrov,trainee,yes,40,100,40,2,no,dose,"_s));
