@@ -236,11 +236,12 @@ Weight[1] = 110'
 [ "$journal" = "$expected" ] || fail "rbu-sim from the package printed:
 $journal"
 
-# A recorded dose of cement, reported by rbu-report from the package.
+# A recorded dose of cement, reported by rbu-report from the package (its
+# CSV lines end in CR LF).
 printf 'startat 2026-12-15T08:00:00.000 ru_RU\nclick CementStartPanel\ntick 11\nclick CementBoltInPanel\ntick 6\n' \
     >"$work/dose.rbu"
 consumption=$("$root/usr/bin/rbu-report" --report consumption --csv "$work/report" "$work/dose.rbu" 2>&1 &&
-    cat "$work/report/consumption.csv")
+    tr -d '\r' <"$work/report/consumption.csv")
 expected='channel,component,doses,kg
 1,ЦЕМЕНТ,1,110
 2,ВОДА/ДОБАВКИ,0,0
