@@ -11,6 +11,8 @@
 #include "automaticscript.h"
 #include "shiftrecording.h"
 
+#include "ownlines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -376,11 +378,7 @@ void TestReportFaults::faults()
             + u"); the rows past the file size limit stand for it"_s));
 
     const Run run = bash(line, dir->path(), data.path(), smallDisk);
-    QByteArrayList own;
-    for (const QByteArray &errLine : run.err.split('\n'))
-        if (errLine.startsWith("rbu-"))
-            own.append(errLine);
-    const QString ownErr = QString::fromUtf8(own.join('\n'));
+    const QString ownErr = rbu::test::programsOwnLines(run.err);
     QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(err)).match(ownErr).hasMatch(),
         qPrintable(ownErr));
     QCOMPARE(run.out, out);

@@ -7,6 +7,8 @@
 // Over 500 lines: the faults of both programs and of the console's session
 // files stand in tables side by side, each row a shell line with its message
 // and status, run by the same few helpers.
+#include "ownlines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -496,11 +498,7 @@ void TestFaults::session()
     QFETCH(QString, err);
 
     const Run run = shell(line, dir->path(), environment);
-    QByteArrayList own;
-    for (const QByteArray &errLine : run.err.split('\n'))
-        if (errLine.startsWith("rbu-"))
-            own.append(errLine);
-    const QString ownErr = QString::fromUtf8(own.join('\n'));
+    const QString ownErr = rbu::test::programsOwnLines(run.err);
     QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(err)).match(ownErr).hasMatch(),
         qPrintable(ownErr));
     QCOMPARE(run.out, out);
