@@ -1,6 +1,6 @@
 #include "recordings.h"
 
-#include "grader.h"
+#include "gradedrun.h"
 #include "recording.h"
 #include "scenario.h"
 #include "scriptfile.h"
@@ -110,10 +110,10 @@ constexpr std::string_view NotDelivered = "# not delivered: ";
 class RecordingGrade
 {
 public:
-    RecordingGrade(const Exercise &task, const Recording &graded)
+    RecordingGrade(const Exercise &task, const Recording &read)
         : exercise(task),
-          recording(graded),
-          grader(task),
+          recording(read),
+          graded(task),
           runner(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), QLocale::c())
     {
         runner.afterEach([this](const sim::ScriptEvent &event, const QStringList &journal) {
@@ -150,7 +150,7 @@ public:
             return problem(u"не по упражнению: "_s + *missing,
                 u"does not carry the exercise's start conditions and events: "_s + *missing);
         ensureStarted();
-        RunScore score = grader.finish(last);
+        RunScore score = graded.finish();
         score.file = recording.path;
         score.name = recording.name;
         if (const auto cut = runner.cutOffLine())
@@ -171,16 +171,13 @@ private:
         if (!startWall)
             return firstCommand(raw, lineNo);
         ensureStarted();
-        if (!grader.over() && raw.starts_with(NotDelivered)) {
+        if (raw.starts_with(NotDelivered)) {
             const QString press = QString::fromUtf8(raw.substr(NotDelivered.size())).trimmed();
             const auto [command, name] = sim::splitWord(press);
-            if (command == u"click" || command == u"dblclick") {
-                const PressEvent refused{
+            if (command == u"click" || command == u"dblclick")
+                graded.refused(runner.console(),
                     command == u"click" ? Press::Kind::Click : Press::Kind::DoubleClick,
-                    name.toString(), false};
-                const Moment now{currentMs, currentWall, lineNo};
-                report(now, &refused, {});
-            }
+                    name.toString(), lineNo);
         }
         return true;
     }
@@ -199,7 +196,6 @@ private:
         const auto parsed = sim::parseStartAtArgument(argument);
         if (const auto *start = std::get_if<sim::StartAtCommand>(&parsed)) {
             startWall = start->start;
-            currentWall = start->start;
             startLine = lineNo;
         }
         // A malformed start the runner refuses, with its reason.
@@ -208,13 +204,8 @@ private:
 
     void ensureStarted()
     {
-        if (started || !startWall)
-            return;
-        started = true;
-        last = Moment{0, *startWall, startLine};
-        grader.start(runner.console(), last);
-        const auto skipped = runner.console().facts().since(cursor);
-        static_cast<void>(skipped);
+        if (!graded.started() && startWall)
+            graded.start(runner.console(), *startWall, startLine);
     }
 
     void taken(const sim::ScriptEvent &event, const QStringList &journal)
@@ -222,48 +213,21 @@ private:
         ensureStarted();
         if (event.kind == sim::ScriptEvent::Kind::Set)
             setsSeen.push_back({{event.name, event.value}, tickSeen});
-        if (event.kind == sim::ScriptEvent::Kind::Tick) {
+        if (event.kind == sim::ScriptEvent::Kind::Tick)
             tickSeen = true;
-            currentMs = event.reading.monotonic.count();
-            currentWall = event.reading.wall;
-        }
-        if (grader.over())
-            return;
-        const Moment now{currentMs, currentWall, lines ? lines->line() : 0};
-        // A start condition or event set by the instructor is no press.
-        if (event.kind == sim::ScriptEvent::Kind::Tick
-            || event.kind == sim::ScriptEvent::Kind::Set) {
-            report(now, nullptr, journal);
-            return;
-        }
-        const PressEvent press{event.kind == sim::ScriptEvent::Kind::DoubleClick
-                ? Press::Kind::DoubleClick
-                : Press::Kind::Click,
-            event.name, event.delivered};
-        report(now, &press, journal);
-    }
-
-    void report(const Moment &now, const PressEvent *press, const QStringList &journal)
-    {
-        grader.event(runner.console(), now, press, runner.console().facts().since(cursor), journal);
-        last = now;
+        graded.taken(runner.console(), event, journal, lines ? lines->line() : 0);
     }
 
     const Exercise &exercise;
     const Recording &recording;
-    Grader grader;
+    GradedRun graded;
     sim::ScenarioRunner runner;
     const WatchedReader *lines = nullptr;
-    std::uint64_t cursor = 0;
     bool notRecording = false;
     std::optional<QDateTime> startWall;
     long long startLine = 0;
-    bool started = false;
     std::vector<SetSeen> setsSeen;
     bool tickSeen = false;
-    qint64 currentMs = 0;
-    QDateTime currentWall;
-    Moment last;
 };
 
 } // namespace
