@@ -1,12 +1,8 @@
 #include "session/recorder.h"
 
-#include "events.h"
 #include "recording.h"
 #include "version.h"
-#include "widgets/panel.h"
 #include "window/frmmain.h"
-
-#include <QMouseEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -25,16 +21,15 @@ QString notDeliveredLine(const QString &name)
     return u"# not delivered: click "_s + name + u'\n';
 }
 
-bool isLeftButton(const QEvent *event)
-{
-    return static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton;
-}
-
 } // namespace
 
 SessionFile::SessionFile(AppendFile f, QObject *parent) : QObject(parent), file(std::move(f)) { }
 
-void SessionFile::write(const QString &lines) { report(file.append(lines.toUtf8())); }
+void SessionFile::write(const QString &text)
+{
+    lineCount += text.count(u'\n');
+    report(file.append(text.toUtf8()));
+}
 
 void SessionFile::sync() { report(file.sync()); }
 
@@ -71,7 +66,18 @@ Recorder::Recorder(AppendFile f, TFrmMain &window, const QDateTime &started)
         write(sim::tickAtLine({reading.wall, reading.monotonic - startup}) + u'\n');
         sync();
     });
-    watchRefusedClicks(window);
+    // A click of the mouse that the panel did not take.
+    connect(&window, &TFrmMain::clickRefused, this,
+        [this](const QString &name) { write(notDeliveredLine(name)); });
+}
+
+void Recorder::remark(const QString &text)
+{
+    QString line = text;
+    for (QChar &c : line)
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            c = u' ';
+    write(u"# "_s + line.simplified() + u'\n');
 }
 
 void Recorder::writeHeader(const TFrmMain &window, const QDateTime &started)
@@ -89,32 +95,6 @@ void Recorder::writeHeader(const TFrmMain &window, const QDateTime &started)
             += u"# The locale's formats differ from those of %1: stamps may replay otherwise.\n"_s
                    .arg(locale.name());
     write(header + sim::startAtLine(started, locale) + u'\n');
-}
-
-// A disabled panel takes no click, so the window never hears of it: watch
-// the mouse on the panels themselves.
-void Recorder::watchRefusedClicks(TFrmMain &window)
-{
-    for (Panel *panel : window.findChildren<Panel *>())
-        if (isClickTarget(panel->objectName()))
-            panel->installEventFilter(this);
-}
-
-bool Recorder::eventFilter(QObject *watched, QEvent *event)
-{
-    auto *panel = qobject_cast<Panel *>(watched);
-    if (!panel || panel->isEnabled())
-        return false;
-    if (event->type() == QEvent::MouseButtonPress && isLeftButton(event)) {
-        pressedWhileDisabled = panel;
-    } else if (event->type() == QEvent::MouseButtonRelease && isLeftButton(event)
-        && pressedWhileDisabled == panel) {
-        pressedWhileDisabled.clear();
-        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        if (panel->rect().contains(at))
-            write(notDeliveredLine(panel->objectName()));
-    }
-    return false;
 }
 
 JournalCopy::JournalCopy(AppendFile f, TFrmMain &window, const QDateTime &started)

@@ -10,7 +10,6 @@
 #include "session/appendfile.h"
 
 #include <QObject>
-#include <QPointer>
 
 #include <vector>
 
@@ -27,6 +26,8 @@ class SessionFile : public QObject
 public:
     SessionFile(AppendFile file, QObject *parent);
     bool failing() const { return file.failing(); }
+    // The lines written so far: the number of the line written last.
+    long long linesWritten() const { return lineCount; }
     const AppendFile &target() const { return file; }
     // The last try to write what is held back, as the console closes; true
     // when the file has everything (AppendFile::finish).
@@ -36,7 +37,7 @@ signals:
     void failingChanged(bool failing);
 
 protected:
-    void write(const QString &lines);
+    void write(const QString &text);
     void sync();
 
 private:
@@ -44,6 +45,7 @@ private:
 
     AppendFile file;
     bool failed = false;
+    long long lineCount = 0;
 };
 
 // The recording: a start line, then every click and double-click the console
@@ -58,15 +60,15 @@ public:
     // `started`: the local time the console started at.
     Recorder(AppendFile file, TFrmMain &window, const QDateTime &started);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // A remark of the console's own, as a comment line that a replay passes
+    // over: what an exercise's event is about. Made one line, without
+    // control characters.
+    void remark(const QString &text);
 
 private:
     void writeHeader(const TFrmMain &window, const QDateTime &started);
-    void watchRefusedClicks(TFrmMain &window);
 
     Monotonic startup;
-    QPointer<QObject> pressedWhileDisabled;
 };
 
 // Every journal line as the journal shows it, after a comment line with the

@@ -16,7 +16,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QPointer>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTimer>
@@ -141,6 +141,11 @@ void TFrmMain::findComponents()
 
 void TFrmMain::bindEvents()
 {
+    // An inactive command panel takes no click, so no handler hears of one:
+    // the mouse on every command panel is watched here (eventFilter).
+    for (Panel *panel : findChildren<Panel *>())
+        if (isClickTarget(panel->objectName()))
+            panel->installEventFilter(this);
     for (const layout::Item &item : layout::components()) {
         const QString name = item.name.toString();
         if (item.event == layout::Event::Click) {
@@ -263,6 +268,33 @@ void TFrmMain::deliverDoubleClick(Handler handler, const QString &name)
         return;
     emit doubleClickDelivered(name);
     deliver(handler);
+}
+
+namespace
+{
+
+bool isLeftButton(const QEvent *event)
+{
+    return static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton;
+}
+
+} // namespace
+
+bool TFrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *panel = qobject_cast<Panel *>(watched);
+    if (!panel || panel->isEnabled() || operatorHeld)
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress && isLeftButton(event)) {
+        pressedWhileDisabled = panel;
+    } else if (event->type() == QEvent::MouseButtonRelease && isLeftButton(event)
+        && pressedWhileDisabled == panel) {
+        pressedWhileDisabled.clear();
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (panel->rect().contains(at))
+            emit clickRefused(panel->objectName());
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 namespace

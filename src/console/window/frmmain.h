@@ -10,6 +10,7 @@
 #include "events.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -90,6 +91,9 @@ signals:
     // A press from outside of a panel that takes no click now: nothing
     // happens, as for the mouse's click on it.
     void pressRefusedFrom(const QString &name, const QString &origin);
+    // A click of the mouse on a command panel that takes no click now: the
+    // panel never hears of it, and nothing happens.
+    void clickRefused(const QString &name);
     // Every tick, click and double-click once the window shows all it
     // changed: what is read then is never half an event.
     void changesShown();
@@ -103,6 +107,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -136,6 +141,7 @@ private:
     bool closing = false;
     bool operatorHeld = false;
     bool scripted = false; // a press under way comes from click() or doubleClick()
+    QPointer<QObject> pressedWhileDisabled; // the inactive panel the mouse went down on
     std::vector<QImage> shownOutlines; // each distinct outline once, shared by the pictures
 };
 
