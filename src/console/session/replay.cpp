@@ -92,24 +92,6 @@ void keep(std::vector<ScriptStep> &steps, const ScriptEvent &event)
 
 QString systemError(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
 
-bool isOperatorInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // "95" or "95.5": seconds from the start, to the millisecond.
 std::optional<qint64> secondsAsMs(const QString &text)
 {
@@ -128,6 +110,24 @@ QString speedText(double speed)
 }
 
 } // namespace
+
+bool isOperatorInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
 
 std::optional<qint64> stopTimeOf(const QString &text, const LoadedScript &script)
 {

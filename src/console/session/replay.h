@@ -10,6 +10,7 @@
 #include "window/frmmain.h"
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLocale>
 #include <QObject>
 #include <QPointer>
@@ -63,6 +64,10 @@ std::variant<LoadedScript, ScriptFault> loadScript(
 // the first time the script's clock shows it, counted from its first tick).
 // None for a text of neither form.
 std::optional<qint64> stopTimeOf(const QString &text, const LoadedScript &script);
+
+// Whether an event is the operator's input that a replay or an exercise's
+// end holds off: a mouse button, a key, a context menu, a touch.
+bool isOperatorInput(QEvent::Type type);
 
 // The clock of a replaying window: the script's readings while it plays, then
 // the system's wall clock and a monotonic clock that goes on from the last

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace rbu::console
@@ -92,16 +95,27 @@ QList<QCommandLineOption> SessionOptions::all() const
 }
 
 Session Session::fromCommandLine(const QCommandLineParser &parser, const SessionOptions &options,
-    const QByteArrayList &arguments)
+    const QByteArrayList &arguments, const std::optional<DeferredStart> &deferred)
 {
     Session session;
-    const bool recording = parser.isSet(options.record);
+    session.deferredStart = deferred.has_value();
+    if (deferred) {
+        // The exercise plays its own prelude and records its own run.
+        for (const QCommandLineOption *replayOption : {&options.replay, &options.speed, &options.until})
+            if (parser.isSet(*replayOption))
+                fail(u"--%1 cannot go with --exercise"_s.arg(replayOption->names().constFirst()));
+    }
+    const bool givenRecording = parser.isSet(options.record);
+    const bool recording = givenRecording || deferred;
     const bool journalling = parser.isSet(options.journal);
-    const bool replaying = parser.isSet(options.replay);
-    const QByteArray recordPath = fileNameOf(parser, options.record, arguments);
+    const bool replaying = parser.isSet(options.replay) || (deferred && !deferred->prelude.isEmpty());
+    const QByteArray recordPath = givenRecording ? fileNameOf(parser, options.record, arguments)
+        : deferred                               ? deferred->recording
+                                                 : QByteArray();
     const QByteArray journalPath = fileNameOf(parser, options.journal, arguments);
-    const QByteArray replayPath = fileNameOf(parser, options.replay, arguments);
-    if (parser.isSet(options.recordOverwrite) && !recording)
+    const QByteArray replayPath
+        = deferred ? deferred->prelude : fileNameOf(parser, options.replay, arguments);
+    if (parser.isSet(options.recordOverwrite) && !givenRecording)
         fail(u"--record-overwrite without --record"_s);
     if (parser.isSet(options.speed) && !replaying)
         fail(u"--speed without --replay"_s);
@@ -116,7 +130,9 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
 
     // The script first: a recording must not empty the file it is read from.
     if (replaying) {
-        session.speed = parser.isSet(options.speed) ? speedOrFail(parser.value(options.speed)) : 1;
+        session.speed = deferred ? Replayer::AsFastAsPossible
+            : parser.isSet(options.speed) ? speedOrFail(parser.value(options.speed))
+                                          : 1;
         auto loaded = loadScript(replayPath, shownName(replayPath));
         if (const auto *fault = std::get_if<ScriptFault>(&loaded))
             throw SessionRefused(fault->message, fault->status);
@@ -134,11 +150,20 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
                 *session.script->cutOffLine);
     }
     if (recording) {
+        const bool overwrite = parser.isSet(options.recordOverwrite);
         session.recordFile = openOrFail(recordPath,
-            parser.isSet(options.recordOverwrite) ? AppendFile::Existing::Replace
-                                                  : AppendFile::Existing::Refuse,
+            overwrite ? AppendFile::Existing::Replace : AppendFile::Existing::Refuse,
             u"cannot record to"_s);
         session.recordName = u"the recording "_s + shownName(recordPath);
+        session.recordingAsGiven = givenRecording ? parser.value(options.record)
+                                            : QFile::decodeName(recordPath);
+        session.recordingFile = recordPath;
+        session.recordMade = !overwrite;
+        if (!givenRecording) {
+            std::fprintf(stderr, "rbu-console: recording the exercise to %s\n",
+                shownName(recordPath).toUtf8().constData());
+            std::fflush(stderr);
+        }
     }
     if (journalling) {
         session.journalFile = openOrFail(
@@ -148,17 +173,24 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
     return session;
 }
 
-Clock Session::clock() const { return script ? replayClock.clock() : systemClock(); }
+// A deferred start keeps the clock at the console's start until it begins.
+Clock Session::clock() const
+{
+    return script || deferredStart ? replayClock.clock() : systemClock();
+}
 
 QLocale Session::locale() const { return script ? script->locale : QLocale::system(); }
 
-void Session::attach(TFrmMain &window)
+Session::Begun Session::begin(TFrmMain &window)
 {
-    const QDateTime started = QDateTime::currentDateTime();
+    Begun begun;
+    begun.started = QDateTime::currentDateTime();
+    const QDateTime &started = begun.started;
     std::vector<SessionFile *> files;
     // The session files and the replayer are owned by the window.
     if (recordFile) {
-        files.push_back(new Recorder(takeOut(recordFile), window, started));
+        begun.recorder = new Recorder(takeOut(recordFile), window, started);
+        files.push_back(begun.recorder);
         written.push_back({files.back(), recordName});
     }
     if (journalFile) {
@@ -171,7 +203,28 @@ void Session::attach(TFrmMain &window)
         if (untilMs)
             replayer->stopAt(*untilMs);
         QMetaObject::invokeMethod(replayer, &Replayer::start, Qt::QueuedConnection);
+        begun.prelude = replayer;
+    } else if (deferredStart) {
+        replayClock.goLive();
     }
+    return begun;
+}
+
+void Session::discard()
+{
+    if (!recordFile)
+        return;
+    // Only the file this start made, still empty and still under its name.
+    struct stat opened {
+    };
+    struct stat named {
+    };
+    const bool ours = recordMade && ::fstat(recordFile->descriptor(), &opened) == 0
+        && ::stat(recordingFile.constData(), &named) == 0 && opened.st_dev == named.st_dev
+        && opened.st_ino == named.st_ino && named.st_size == 0;
+    recordFile.reset();
+    if (ours)
+        ::unlink(recordingFile.constData());
 }
 
 int Session::finish()

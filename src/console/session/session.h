@@ -63,24 +63,49 @@ private:
 };
 
 class SessionFile;
+class Recorder;
+
+// A session that begins later, when an exercise's trainee begins it
+// (exercise/): recorded to `recording` unless --record names a file, its
+// `prelude` (none if empty) played first as fast as the window draws. Until
+// begin() nothing is written and the window's clock stands at its start.
+struct DeferredStart {
+    QByteArray recording;
+    QByteArray prelude;
+};
 
 class Session
 {
 public:
+    // What begin() started, owned by the window.
+    struct Begun {
+        QDateTime started; // the start the recording names
+        Recorder *recorder = nullptr;
+        Replayer *prelude = nullptr; // plays once the event loop runs
+    };
+
     // Reads the options, opens the files and reads the script. `arguments`:
     // the command line as the parser read it, in the system's bytes, so that
     // file names are used as given. On a bad option, a file that cannot be
     // opened or a malformed script it throws SessionRefused, and nothing of
     // the session is left open.
     static Session fromCommandLine(const QCommandLineParser &parser, const SessionOptions &options,
-        const QByteArrayList &arguments);
+        const QByteArrayList &arguments, const std::optional<DeferredStart> &deferred = std::nullopt);
 
     // The clock and the locale for the window: the script's while it replays.
     Clock clock() const;
     QLocale locale() const;
 
     // Starts recording, copying the journal and replaying, as asked.
-    void attach(TFrmMain &window);
+    void attach(TFrmMain &window) { begin(window); }
+    // The same for a deferred start, when its trainee begins it.
+    Begun begin(TFrmMain &window);
+    // A deferred start that is never begun: the recording made for it, still
+    // empty, is taken away again; a file that was there before stays.
+    void discard();
+    // The recording's name as given, or the deferred start's; none when
+    // nothing is recorded.
+    const QString &recordingName() const { return recordingAsGiven; }
 
     // As the console closes: tries once more to write what the files hold
     // back. Says on standard error what could not be written, and returns the
@@ -97,6 +122,10 @@ private:
     std::optional<AppendFile> journalFile;
     QString recordName;
     QString journalName;
+    QString recordingAsGiven;
+    QByteArray recordingFile;
+    bool recordMade = false; // the recording's file was made for this start
+    bool deferredStart = false;
     std::vector<Written> written;
     std::optional<LoadedScript> script;
     QString scriptName;

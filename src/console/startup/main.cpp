@@ -2,6 +2,8 @@
 // Opens the main window and runs until it is closed. The options take
 // pictures of the window (tools/screenshot.sh), and record, copy the journal
 // of, or replay a session (session.h).
+#include "exercise/atwindow.h"
+#include "exercise/options.h"
 #include "modbus/moduleloader.h"
 #include "modbus/windowlink.h"
 #include "session/screenshot.h"
@@ -48,7 +50,8 @@ void describe(QCommandLineParser &parser, const Options &options)
         "the window instead: after the clicks and the ticks asked for, the window is "
         "saved to <file> (PNG) and the program ends; it ends with status 0 only when the "
         "picture was written. --record, --journal and --replay keep a session in files or "
-        "play one back. --modbus serves the plant over Modbus TCP."_s);
+        "play one back. --exercise runs a training exercise, graded as it goes. --modbus "
+        "serves the plant over Modbus TCP."_s);
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({options.screenshot, options.afterTicks, options.click});
@@ -83,6 +86,7 @@ std::optional<QString> optionError(const Options &options,
     QCommandLineParser parser;
     describe(parser, options);
     parser.addOptions(sessionOptions.all());
+    parser.addOptions(rbu::console::exercise::Options().all());
     parser.addOptions(rbu::console::modbus::Options().all());
     return rbu::console::optionErrorOf(parser, argumentsOf(argc, argv));
 }
@@ -94,10 +98,12 @@ int runConsole(int argc, char *argv[])
 {
     const Options options;
     const rbu::console::SessionOptions sessionOptions;
+    const rbu::console::exercise::Options exerciseOptions;
     const rbu::console::modbus::Options modbusOptions;
     QCommandLineParser parser;
     describe(parser, options);
     parser.addOptions(sessionOptions.all());
+    parser.addOptions(exerciseOptions.all());
     parser.addOptions(modbusOptions.all());
     if (asksForHelpOrVersion(argc, argv)) {
         QCoreApplication answer(argc, argv);
@@ -128,7 +134,17 @@ int runConsole(int argc, char *argv[])
     QByteArrayList arguments;
     for (int i = 0; i < argc; ++i) // what QApplication left of them
         arguments.append(QByteArray(argv[i]));
-    auto session = rbu::console::Session::fromCommandLine(parser, sessionOptions, arguments);
+    const auto exercise = rbu::console::exercise::fromCommandLine(parser, exerciseOptions);
+    if (exercise && (parser.isSet(options.screenshot) || parser.isSet(options.click))) {
+        std::fputs("rbu-console: --screenshot and --click cannot go with --exercise\n", stderr);
+        return 2;
+    }
+    const std::optional<rbu::console::DeferredStart> deferred = exercise
+        ? std::optional(
+              rbu::console::exercise::sessionFor(*exercise, QDateTime::currentDateTime()))
+        : std::nullopt;
+    auto session
+        = rbu::console::Session::fromCommandLine(parser, sessionOptions, arguments, deferred);
     // Declared before the window, so that it outlives it.
     const auto modbusServer = rbu::console::modbus::serverFromCommandLine(parser, modbusOptions);
 
@@ -153,7 +169,10 @@ int runConsole(int argc, char *argv[])
     rbu::console::TFrmMain window(session.clock(), nullptr, session.locale());
     rbu::console::reportFirstFrameIfAsked(window);
     window.show();
-    session.attach(window);
+    if (exercise)
+        rbu::console::exercise::runAtWindow(window, session, exercise);
+    else
+        session.attach(window);
     if (modbusServer)
         rbu::console::modbus::servePlant(*modbusServer, window);
     if (parser.isSet(options.screenshot))
