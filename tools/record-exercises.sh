@@ -8,10 +8,13 @@
 #   tools/record-exercises.sh [EXERCISE...]
 #
 # writes exercises/EXERCISE/expert.rbu and poor.rbu for each exercise named
-# (all five by default), all runs at once; each takes as long at the window
+# (all six by default), all runs at once; each takes as long at the window
 # as it does in the plant, the longest about five minutes. The expert run
 # earns full marks; the poor run fails the critical criterion its comment
-# names. RBU_CONSOLE names another build of the console.
+# names. An exercise with start conditions or events runs as a trainee runs
+# it, with --exercise: its briefing begun with Enter, its start and events
+# set by the console, its score dialog left open at the end. RBU_CONSOLE
+# names another build of the console.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 console=${RBU_CONSOLE:-$root/build/src/console/rbu-console}
@@ -51,6 +54,7 @@ doses_in_mixer() { read_map 3 $((7 + $1)); } # PlumpCount[1..3]
 loads() { read_map 3 11; } # PlumpCount[4]
 batches() { read_map 3 12; }
 selected_bunker() { read_map 3 13; }
+ticks() { read_map 3 15; } # the low word of the ticks since the start
 
 # wait_until COMMAND...: polls until it succeeds, for at most ten minutes.
 wait_until() {
@@ -109,11 +113,11 @@ manual_cement_dose() {
   press CementBoltOutPanel
 }
 
-# The automatic cycle until `count` batches, each empty bunker answered
-# after `delay` seconds.
+# The automatic cycle until `count` batches (or `seconds` ticks), each empty
+# bunker answered after `delay` seconds.
 cycle_until_batches() {
-  local count=$1 delay=$2
-  while [ "$(batches)" -lt "$count" ]; do
+  local count=$1 delay=$2 seconds=${3:-1000000}
+  while [ "$(batches)" -lt "$count" ] && [ "$(ticks)" -lt "$seconds" ]; do
     if [ "$(alarm)" = 1 ]; then
       sleep "$delay"
       restart_cement
@@ -228,6 +232,17 @@ manual-bunker-change_poor() {
   press CementBoltOutPanel
 }
 
+cement-supply-delay_expert() {
+  press StartingPanel
+  cycle_until_batches 2 1
+}
+# Fails "alarm": the empty bunkers from the minute on answered after 35 s.
+cement-supply-delay_poor() {
+  press StartingPanel
+  cycle_until_batches 2 1 60
+  cycle_until_batches 2 35
+}
+
 # --- one run on a display of its own -------------------------------------
 
 # record_run EXERCISE KIND PORT
@@ -254,12 +269,20 @@ record_run() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.1
   done
-  TZ=Europe/Moscow LC_ALL=ru_RU.UTF-8 "$console" --record "$record" --record-overwrite \
-    --modbus "$port" >"$work/console.log" 2>&1 &
+  local toml=$root/exercises/$exercise/exercise.toml asExercise=()
+  grep -qE '^\[start\]|^\[\[event\]\]' "$toml" && asExercise=(--exercise "$toml")
+  TZ=Europe/Moscow LC_ALL=ru_RU.UTF-8 "$console" "${asExercise[@]}" --record "$record" \
+    --record-overwrite --modbus "$port" >"$work/console.log" 2>&1 &
   local consolePid=$!
   pids+=("$consolePid")
-  window=$(xdotool search --sync --onlyvisible --pid "$consolePid" | head -n 1)
+  window=$(xdotool search --sync --onlyvisible --pid "$consolePid" --name 'РаствороБетонный' |
+    head -n 1)
   wait_until is batches 0
+  if [ ${#asExercise[@]} -gt 0 ]; then
+    # The briefing, begun as a trainee begins it.
+    xdotool search --sync --onlyvisible --pid "$consolePid" --name '^Упражнение$' >/dev/null
+    xdotool key Return
+  fi
   sleep 1
   "${exercise}_$kind"
   # Two more ticks, so that the last event is whole on the disk.
@@ -269,7 +292,8 @@ record_run() {
   echo "$name: $(grep -c '^tickat' "$record") ticks recorded in $record"
 }
 
-all=(manual-cement-dose manual-load auto-three-batches stop-and-restart manual-bunker-change)
+all=(manual-cement-dose manual-load auto-three-batches stop-and-restart manual-bunker-change
+  cement-supply-delay)
 [ $# -gt 0 ] && all=("$@")
 jobs=()
 port=15600

@@ -16,8 +16,7 @@ namespace
 class ExerciseAtWindow : public QObject
 {
 public:
-    ExerciseAtWindow(
-        TFrmMain &frm, Session &runOver, std::shared_ptr<const grade::Exercise> given)
+    ExerciseAtWindow(TFrmMain &frm, Session &runOver, std::shared_ptr<const grade::Exercise> given)
         : QObject(&frm),
           window(frm),
           session(runOver),

@@ -91,10 +91,10 @@ BriefingDialog::BriefingDialog(
     text->setObjectName(u"ExerciseBriefing"_s);
     text->setMinimumWidth(BriefingWidth);
     layout->addWidget(text);
-    QLabel *terms = wrappedLabel(u"Время на упражнение: %1. Сеанс записывается в файл %2 и "
-                                 "оценивается по записи."_s.arg(
-                                     durationText(exercise.timeLimitS), recording),
-        this);
+    QLabel *terms
+        = wrappedLabel(u"Время на упражнение: %1. Сеанс записывается в файл %2 и "
+                       "оценивается по записи."_s.arg(durationText(exercise.timeLimitS), recording),
+            this);
     terms->setObjectName(u"ExerciseTerms"_s);
     layout->addWidget(terms);
     layout->addWidget(wrappedLabel(u"Enter — начать, Esc — выйти без записи."_s, this));
@@ -138,8 +138,8 @@ ScoreDialog::ScoreDialog(std::shared_ptr<const grade::Exercise> graded, grade::R
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     text->setAccessibleName(u"Лист оценки"_s);
     const QFontMetrics metrics(text->font());
-    text->setMinimumSize(metrics.horizontalAdvance(u'0') * SheetColumns,
-        metrics.lineSpacing() * SheetRows);
+    text->setMinimumSize(
+        metrics.horizontalAdvance(u'0') * SheetColumns, metrics.lineSpacing() * SheetRows);
     layout->addWidget(text);
     status = wrappedLabel(u"Лист можно сохранить в PDF: "_s + pdf, this);
     status->setObjectName(u"SaveStatus"_s);
@@ -169,8 +169,8 @@ bool ScoreDialog::savePdf()
     const grade::Grading grading{*exercise, {run}, {}, {}, false};
     const bool before = QFileInfo::exists(pdf);
     if (const auto why = grade::writePdf(pdf, grading)) {
-        status->setText(u"Лист не сохранён: "_s + *why
-            + (before ? u". Прежний файл не тронут."_s : QString()));
+        status->setText(
+            u"Лист не сохранён: "_s + *why + (before ? u". Прежний файл не тронут."_s : QString()));
         return false;
     }
     status->setText(u"Лист сохранён: "_s + pdf);

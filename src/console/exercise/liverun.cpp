@@ -25,8 +25,8 @@ sim::ScriptEvent pressEvent(sim::ScriptEvent::Kind kind, const QString &name)
 
 } // namespace
 
-LiveRun::LiveRun(TFrmMain &frm, std::shared_ptr<const grade::Exercise> graded,
-    Recorder *recordedBy, QString recording, const QDateTime &started)
+LiveRun::LiveRun(TFrmMain &frm, std::shared_ptr<const grade::Exercise> graded, Recorder *recordedBy,
+    QString recording, const QDateTime &started)
     : window(&frm),
       exercise(std::move(graded)),
       recorder(recordedBy),
@@ -141,8 +141,8 @@ bool LiveRun::due(const grade::ExerciseEvent &event) const
 void LiveRun::fire(const grade::ExerciseEvent &event)
 {
     if (recorder)
-        recorder->remark(u"exercise event (%1, line %2): %3"_s.arg(
-            QFileInfo(exercise->path).fileName())
+        recorder->remark(
+            u"exercise event (%1, line %2): %3"_s.arg(QFileInfo(exercise->path).fileName())
                 .arg(event.line)
                 .arg(event.note.isEmpty() ? u"no note"_s : event.note));
     for (const grade::Setting &setting : event.settings)

@@ -36,8 +36,8 @@ public:
     // monotonic clock as it stands: t = 0. `recorder`: where the events'
     // notes go and whose lines the moments name (none: nowhere). `recording`:
     // the recording's name as the score sheet gives it.
-    LiveRun(TFrmMain &window, std::shared_ptr<const grade::Exercise> exercise,
-        Recorder *recorder, QString recording, const QDateTime &started);
+    LiveRun(TFrmMain &window, std::shared_ptr<const grade::Exercise> exercise, Recorder *recorder,
+        QString recording, const QDateTime &started);
 
     // The start conditions set, after the prelude if there is one; from now
     // on the events fire.

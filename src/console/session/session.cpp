@@ -101,14 +101,16 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
     session.deferredStart = deferred.has_value();
     if (deferred) {
         // The exercise plays its own prelude and records its own run.
-        for (const QCommandLineOption *replayOption : {&options.replay, &options.speed, &options.until})
+        for (const QCommandLineOption *replayOption :
+            {&options.replay, &options.speed, &options.until})
             if (parser.isSet(*replayOption))
                 fail(u"--%1 cannot go with --exercise"_s.arg(replayOption->names().constFirst()));
     }
     const bool givenRecording = parser.isSet(options.record);
     const bool recording = givenRecording || deferred;
     const bool journalling = parser.isSet(options.journal);
-    const bool replaying = parser.isSet(options.replay) || (deferred && !deferred->prelude.isEmpty());
+    const bool replaying
+        = parser.isSet(options.replay) || (deferred && !deferred->prelude.isEmpty());
     const QByteArray recordPath = givenRecording ? fileNameOf(parser, options.record, arguments)
         : deferred                               ? deferred->recording
                                                  : QByteArray();
@@ -130,7 +132,7 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
 
     // The script first: a recording must not empty the file it is read from.
     if (replaying) {
-        session.speed = deferred ? Replayer::AsFastAsPossible
+        session.speed = deferred          ? Replayer::AsFastAsPossible
             : parser.isSet(options.speed) ? speedOrFail(parser.value(options.speed))
                                           : 1;
         auto loaded = loadScript(replayPath, shownName(replayPath));
@@ -155,8 +157,8 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
             overwrite ? AppendFile::Existing::Replace : AppendFile::Existing::Refuse,
             u"cannot record to"_s);
         session.recordName = u"the recording "_s + shownName(recordPath);
-        session.recordingAsGiven = givenRecording ? parser.value(options.record)
-                                            : QFile::decodeName(recordPath);
+        session.recordingAsGiven
+            = givenRecording ? parser.value(options.record) : QFile::decodeName(recordPath);
         session.recordingFile = recordPath;
         session.recordMade = !overwrite;
         if (!givenRecording) {

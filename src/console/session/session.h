@@ -90,7 +90,8 @@ public:
     // opened or a malformed script it throws SessionRefused, and nothing of
     // the session is left open.
     static Session fromCommandLine(const QCommandLineParser &parser, const SessionOptions &options,
-        const QByteArrayList &arguments, const std::optional<DeferredStart> &deferred = std::nullopt);
+        const QByteArrayList &arguments,
+        const std::optional<DeferredStart> &deferred = std::nullopt);
 
     // The clock and the locale for the window: the script's while it replays.
     Clock clock() const;

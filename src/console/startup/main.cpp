@@ -140,8 +140,7 @@ int runConsole(int argc, char *argv[])
         return 2;
     }
     const std::optional<rbu::console::DeferredStart> deferred = exercise
-        ? std::optional(
-              rbu::console::exercise::sessionFor(*exercise, QDateTime::currentDateTime()))
+        ? std::optional(rbu::console::exercise::sessionFor(*exercise, QDateTime::currentDateTime()))
         : std::nullopt;
     auto session
         = rbu::console::Session::fromCommandLine(parser, sessionOptions, arguments, deferred);
