@@ -23,6 +23,7 @@ const QList<std::pair<QString, QString>> Shipped{
     {u"auto-three-batches"_s, u"alarm"_s},
     {u"stop-and-restart"_s, u"restart"_s},
     {u"manual-bunker-change"_s, u"alarm"_s},
+    {u"cement-supply-delay"_s, u"alarm"_s},
 };
 
 Exercise exercise(const QString &id)
