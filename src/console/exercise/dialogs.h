@@ -37,7 +37,7 @@ class ScoreDialog : public QDialog
     Q_OBJECT
 
 public:
-    ScoreDialog(std::shared_ptr<const grade::Exercise> exercise, grade::RunScore score,
+    ScoreDialog(std::shared_ptr<const grade::Exercise> graded, grade::RunScore score,
         QString pdfFile, QWidget *parent);
 
     const QString &sheetText() const { return sheet; }

@@ -36,7 +36,7 @@ public:
     // monotonic clock as it stands: t = 0. `recorder`: where the events'
     // notes go and whose lines the moments name (none: nowhere). `recording`:
     // the recording's name as the score sheet gives it.
-    LiveRun(TFrmMain &window, std::shared_ptr<const grade::Exercise> exercise, Recorder *recorder,
+    LiveRun(TFrmMain &frm, std::shared_ptr<const grade::Exercise> graded, Recorder *recordedBy,
         QString recording, const QDateTime &started);
 
     // The start conditions set, after the prelude if there is one; from now
