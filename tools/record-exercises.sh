@@ -55,6 +55,8 @@ loads() { read_map 3 11; } # PlumpCount[4]
 batches() { read_map 3 12; }
 selected_bunker() { read_map 3 13; }
 ticks() { read_map 3 15; } # the low word of the ticks since the start
+# The console's windows on the screen: its own, and a dialog over it.
+windows_shown() { xdotool search --onlyvisible --pid "$consolePid" | wc -l; }
 
 # wait_until COMMAND...: polls until it succeeds, for at most ten minutes.
 wait_until() {
@@ -275,14 +277,15 @@ record_run() {
     --record-overwrite --modbus "$port" >"$work/console.log" 2>&1 &
   local consolePid=$!
   pids+=("$consolePid")
-  window=$(xdotool search --sync --onlyvisible --pid "$consolePid" --name 'РаствороБетонный' |
-    head -n 1)
   wait_until is batches 0
   if [ ${#asExercise[@]} -gt 0 ]; then
-    # The briefing, begun as a trainee begins it.
-    xdotool search --sync --onlyvisible --pid "$consolePid" --name '^Упражнение$' >/dev/null
+    # The briefing (the console's second window on the screen), begun as a
+    # trainee begins it; then the console's window has the focus.
+    wait_until at_least windows_shown 2
     xdotool key Return
+    wait_until is windows_shown 1
   fi
+  window=$(xdotool search --sync --onlyvisible --pid "$consolePid" | head -n 1)
   sleep 1
   "${exercise}_$kind"
   # Two more ticks, so that the last event is whole on the disk.

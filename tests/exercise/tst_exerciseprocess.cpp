@@ -59,10 +59,17 @@ template <typename F> bool waitFor(F done, int ms = 10000)
     return true;
 }
 
-// A window of the console's, by its title, on the screen.
-bool windowShown(const QString &title)
+// A window of the process's, by its title, on the screen. The titles are
+// matched as the window system has them in the C.UTF-8 locale that the
+// console runs in here: in a locale the machine lacks, Xlib leaves the
+// window's old-style name undecoded.
+bool windowShown(qint64 pid, const QString &title)
 {
-    return run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, title}).status == 0;
+    return run(u"xdotool"_s,
+               {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid),
+                   u"--name"_s, title})
+               .status
+        == 0;
 }
 
 bool keys(const QStringList &names)
@@ -166,6 +173,9 @@ void ExerciseProcess::initTestCase()
     for (const QString &tool : {u"openbox"_s, u"xdotool"_s, u"mbpoll"_s, u"pdftotext"_s})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             QSKIP(qPrintable(tool + u" is missing (scripts/setup.sh installs it)"_s));
+    // Every program started from here, xdotool and the console among them,
+    // in a locale every machine has.
+    qputenv("LC_ALL", "C.UTF-8");
     // The dialogs get the keyboard as on a desktop: from a window manager.
     windowManager.start(u"openbox"_s, {u"--sm-disable"_s});
     QVERIFY(windowManager.waitForStarted());
@@ -227,7 +237,7 @@ void ExerciseProcess::runAtTheWindowIsGradedAsRecorded()
     startConsole(folder.path(),
         {u"--exercise"_s, exercise, u"--record"_s, u"run.rbu"_s, u"--journal"_s, u"journal.txt"_s,
             u"--modbus"_s, QString::number(port), u"--modbus-control"_s});
-    QVERIFY(waitFor([] { return windowShown(u"^Упражнение$"_s); }));
+    QVERIFY(waitFor([this] { return windowShown(console->processId(), u"^Упражнение$"_s); }));
     // Nothing is recorded before the trainee begins.
     QCOMPARE(QFileInfo(folder.filePath(u"run.rbu"_s)).size(), 0);
     QVERIFY(keys({u"Return"_s}));
@@ -237,7 +247,8 @@ void ExerciseProcess::runAtTheWindowIsGradedAsRecorded()
     }));
     QVERIFY(pressCoil(5)); // CementStartPanel
     QVERIFY(pressCoil(1)); // StopCyclePanel, which takes no press
-    QVERIFY(waitFor([] { return windowShown(u"^Оценка упражнения$"_s); }));
+    QVERIFY(
+        waitFor([this] { return windowShown(console->processId(), u"^Оценка упражнения$"_s); }));
     QGuiApplication::clipboard()->clear();
     QVERIFY(keys({u"Tab"_s, u"ctrl+a"_s, u"ctrl+c"_s}));
     QString shown;
@@ -248,7 +259,8 @@ void ExerciseProcess::runAtTheWindowIsGradedAsRecorded()
     QVERIFY(keys({u"Tab"_s, u"space"_s}));
     QVERIFY(waitFor([&folder] { return QFileInfo::exists(folder.filePath(u"run.pdf"_s)); }));
     QVERIFY(keys({u"Escape"_s}));
-    QVERIFY(waitFor([] { return !windowShown(u"^Оценка упражнения$"_s); }));
+    QVERIFY(
+        waitFor([this] { return !windowShown(console->processId(), u"^Оценка упражнения$"_s); }));
     QVERIFY(keys({u"alt+F4"_s}));
     QVERIFY(console->waitForFinished(5000));
     QCOMPARE(console->exitCode(), 0);
@@ -322,7 +334,7 @@ void ExerciseProcess::escapeAtTheBriefingLeavesNothing()
     const QDir folder(dir->path());
     const QString exercise = writeFile(folder, u"short.toml"_s, ShortExercise);
     startConsole(folder.path(), {u"--exercise"_s, exercise});
-    QVERIFY(waitFor([] { return windowShown(u"^Упражнение$"_s); }));
+    QVERIFY(waitFor([this] { return windowShown(console->processId(), u"^Упражнение$"_s); }));
     QVERIFY(keys({u"Escape"_s}));
     QVERIFY(console->waitForFinished(5000));
     QCOMPARE(console->exitCode(), 0);

@@ -37,6 +37,16 @@ QString durationText(double seconds)
     return u"%1 мин"_s.arg(whole / SecondsPerMinute);
 }
 
+// A briefing as the file breaks its lines, flowed into the dialog's width:
+// a blank line keeps a paragraph apart.
+QString flowed(const QString &text)
+{
+    QStringList paragraphs = text.trimmed().split(u"\n\n"_s, Qt::SkipEmptyParts);
+    for (QString &paragraph : paragraphs)
+        paragraph = paragraph.simplified();
+    return paragraphs.join(u"\n\n"_s);
+}
+
 QLabel *wrappedLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -79,7 +89,7 @@ BriefingDialog::BriefingDialog(
     setObjectName(u"BriefingDialog"_s);
     setWindowTitle(u"Упражнение"_s);
     setModal(true);
-    const QString briefing = exercise.briefing.trimmed();
+    const QString briefing = flowed(exercise.briefing);
     setAccessibleName(u"Упражнение: "_s + exercise.title);
     setAccessibleDescription(briefing.simplified());
 
