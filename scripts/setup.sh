@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
-  build-essential cmake
+  build-essential cmake ninja-build
   # the linker (cmake/Linker.cmake)
   lld
   qt6-base-dev qt6-base-dev-tools libqt6gui6 qt6-qpa-plugins libgl-dev
@@ -68,7 +68,7 @@ install_packages() {
 
 build() {
   cd "$root"
-  cmake --preset default >/dev/null
+  "$root/scripts/configure.sh" default
   cmake --build --preset default
 }
 

@@ -4,7 +4,9 @@
 // same journal and leave the console in the same state. A failing seed leaves
 // its script in the temporary directory and names it.
 //
-// RBU_SESSION_SEED=N runs seed N alone; RBU_TEST_LONG=1 runs millions of events.
+// RBU_SESSION_SEED=N runs seed N alone; RBU_SESSION_SEEDS=N runs seeds 1 to N
+// (the sanitizer build, ten times slower, runs fewer); RBU_TEST_LONG=1 runs
+// millions of events.
 #include "coreroutines.h"
 #include "run.h"
 
@@ -35,7 +37,33 @@ Workload workload()
         return {only, 1, 4000};
     if (qEnvironmentVariableIntValue("RBU_TEST_LONG") == 1)
         return {1, 1000, 5000};
-    return {1, 200, 4000};
+    const int seeds = qEnvironmentVariableIntValue("RBU_SESSION_SEEDS", &ok);
+    return {1, ok && seeds > 0 ? seeds : 200, 4000};
+}
+
+// Fewer seeds than this may miss a state by chance.
+constexpr long long seedsToReachEveryState = 50;
+
+// The states the sessions never reached: without them the sessions would have
+// kept the rules by never getting anywhere.
+QStringList unreached(const Tally &t)
+{
+    QStringList missing;
+    const auto need = [&missing](long long count, const QString &what) {
+        if (count == 0)
+            missing << what;
+    };
+    need(t.batches, u"a batch"_s);
+    need(t.emptyBunkers, u"an empty bunker"_s);
+    need(t.restarts, u"a restart after an empty bunker"_s);
+    need(t.stopsMidCycle, u"a stop in the middle of the cycle"_s);
+    need(t.refused, u"a click not delivered"_s);
+    need(t.wallJumps, u"a wall clock jump"_s);
+    for (std::size_t i = 0; i < t.manualDoses.size(); ++i) {
+        need(t.manualDoses[i], u"a manual dose of dispenser %1"_s.arg(i + 1));
+        need(t.discharges[i], u"a discharge of dispenser %1"_s.arg(i + 1));
+    }
+    return missing;
 }
 
 QString summary(const Tally &t, long long seeds, long long replayed, qint64 ms)
@@ -78,7 +106,6 @@ class RandomSessions : public QObject
 
 private slots:
     void sessionsKeepTheRules();
-    void sessionsReachTheCycle();
     void sessionsAcrossDaylightSaving_data();
     void sessionsAcrossDaylightSaving();
     void scriptSaysWhatRbuSimCannot();
@@ -88,9 +115,6 @@ private slots:
     void strangeJournalLineIsFound();
     void catalogueCountsEveryCommand();
 
-private:
-    Tally total;
-    long long seedsRun = 0;
 };
 
 void RandomSessions::sessionsKeepTheRules()
@@ -98,6 +122,8 @@ void RandomSessions::sessionsKeepTheRules()
     const Workload w = workload();
     QElapsedTimer clock;
     clock.start();
+    Tally total;
+    long long seedsRun = 0;
     long long replayed = 0;
     for (long long i = 0; i < w.seeds; ++i) {
         const quint64 seed = w.firstSeed + quint64(i);
@@ -120,23 +146,10 @@ void RandomSessions::sessionsKeepTheRules()
         }
     }
     qInfo("%s", qPrintable(summary(total, seedsRun, replayed, clock.elapsed())));
-}
-
-// Without these the sessions would have kept the rules by never getting
-// anywhere.
-void RandomSessions::sessionsReachTheCycle()
-{
-    if (seedsRun < 50)
-        QSKIP("too few seeds to expect every state");
-    QVERIFY(total.batches > 0);
-    QVERIFY(total.emptyBunkers > 0);
-    QVERIFY(total.restarts > 0);
-    QVERIFY(total.stopsMidCycle > 0);
-    QVERIFY(total.refused > 0);
-    QVERIFY(total.wallJumps > 0);
-    for (std::size_t i = 0; i < 3; ++i) {
-        QVERIFY(total.manualDoses[i] > 0);
-        QVERIFY(total.discharges[i] > 0);
+    if (seedsRun >= seedsToReachEveryState) {
+        const QStringList missing = unreached(total);
+        QVERIFY2(missing.isEmpty(),
+            qPrintable(u"no session reached "_s + missing.join(u", "_s)));
     }
 }
 
