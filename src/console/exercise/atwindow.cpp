@@ -5,6 +5,8 @@
 #include "session/session.h"
 #include "window/frmmain.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::StringLiterals;
 
 namespace rbu::console::exercise
@@ -28,6 +30,12 @@ public:
         window.holdTicks(true);
         window.holdOperatorInput(true);
         window.setWindowTitle(title);
+        // The console closed before the trainee began (its close box, or a
+        // signal): nothing was recorded, and no empty recording stays.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            if (!live)
+                session.discard();
+        });
         QMetaObject::invokeMethod(
             this, [this] { brief(); }, Qt::QueuedConnection);
     }

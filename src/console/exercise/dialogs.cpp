@@ -21,8 +21,8 @@ namespace
 
 constexpr int SecondsPerMinute = 60;
 constexpr int BriefingWidth = 560;
-constexpr int SheetColumns = 96;
-constexpr int SheetRows = 30;
+constexpr int SheetColumns = 100;
+constexpr int SheetRows = 26;
 constexpr double TitleScale = 1.3;
 
 // "4 мин", "1 мин 30 с", "45 с".
@@ -144,7 +144,9 @@ ScoreDialog::ScoreDialog(std::shared_ptr<const grade::Exercise> graded, grade::R
     text->setObjectName(u"ScoreSheet"_s);
     text->setReadOnly(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A long line (a condition, a replay command) wraps on the screen; the
+    // text copied stays the sheet's.
+    text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     text->setAccessibleName(u"Лист оценки"_s);
     const QFontMetrics metrics(text->font());
