@@ -98,7 +98,7 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
     const QByteArrayList &arguments, const std::optional<DeferredStart> &deferred)
 {
     Session session;
-    session.deferredStart = deferred.has_value();
+    session.startsLater = deferred.has_value();
     if (deferred) {
         // The exercise plays its own prelude and records its own run.
         for (const QCommandLineOption *replayOption :
@@ -178,7 +178,7 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
 // A deferred start keeps the clock at the console's start until it begins.
 Clock Session::clock() const
 {
-    return script || deferredStart ? replayClock.clock() : systemClock();
+    return script || startsLater ? replayClock.clock() : systemClock();
 }
 
 QLocale Session::locale() const { return script ? script->locale : QLocale::system(); }
@@ -206,7 +206,7 @@ Session::Begun Session::begin(TFrmMain &window)
             replayer->stopAt(*untilMs);
         QMetaObject::invokeMethod(replayer, &Replayer::start, Qt::QueuedConnection);
         begun.prelude = replayer;
-    } else if (deferredStart) {
+    } else if (startsLater) {
         replayClock.goLive();
     }
     return begun;

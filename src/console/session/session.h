@@ -126,7 +126,7 @@ private:
     QString recordingAsGiven;
     QByteArray recordingFile;
     bool recordMade = false; // the recording's file was made for this start
-    bool deferredStart = false;
+    bool startsLater = false;
     std::vector<Written> written;
     std::optional<LoadedScript> script;
     QString scriptName;
