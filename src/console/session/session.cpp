@@ -176,10 +176,7 @@ Session Session::fromCommandLine(const QCommandLineParser &parser, const Session
 }
 
 // A deferred start keeps the clock at the console's start until it begins.
-Clock Session::clock() const
-{
-    return script || startsLater ? replayClock.clock() : systemClock();
-}
+Clock Session::clock() const { return script || startsLater ? replayClock.clock() : systemClock(); }
 
 QLocale Session::locale() const { return script ? script->locale : QLocale::system(); }
 
