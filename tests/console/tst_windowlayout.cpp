@@ -517,7 +517,17 @@ void WindowLayout::everyComponentIsThere()
     for (const char16_t *item :
         {u"RecipeItemMenu", u"ParamItemMenu", u"ReportItemMenu", u"ExitItemMenu"})
         names.insert(text(item));
-    QCOMPARE(names.size(), qsizetype(layout::components().size()));
+    QSet<QString> built;
+    for (const layout::Item &item : layout::components())
+        built.insert(item.name.toString());
+    // By name, so that a component added to one list and not the other is
+    // named.
+    const QStringList notHere = QStringList((built - names).values());
+    const QStringList notBuilt = QStringList((names - built).values());
+    QVERIFY2(notHere.isEmpty(),
+        qPrintable(u"the layout builds components this table lacks: "_s + notHere.join(u", "_s)));
+    QVERIFY2(notBuilt.isEmpty(),
+        qPrintable(u"the layout lacks components of this table: "_s + notBuilt.join(u", "_s)));
     for (const QString &name : names)
         QVERIFY2(fixture->window().findChild<QObject *>(name), qPrintable(name));
     QVERIFY(fixture->find<QStatusBar>(u"StatusBar"_s));

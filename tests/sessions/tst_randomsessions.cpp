@@ -114,7 +114,6 @@ private slots:
     void strangeJournalLineIsFound_data();
     void strangeJournalLineIsFound();
     void catalogueCountsEveryCommand();
-
 };
 
 void RandomSessions::sessionsKeepTheRules()
@@ -148,8 +147,7 @@ void RandomSessions::sessionsKeepTheRules()
     qInfo("%s", qPrintable(summary(total, seedsRun, replayed, clock.elapsed())));
     if (seedsRun >= seedsToReachEveryState) {
         const QStringList missing = unreached(total);
-        QVERIFY2(missing.isEmpty(),
-            qPrintable(u"no session reached "_s + missing.join(u", "_s)));
+        QVERIFY2(missing.isEmpty(), qPrintable(u"no session reached "_s + missing.join(u", "_s)));
     }
 }
 
