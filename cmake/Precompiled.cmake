@@ -11,10 +11,12 @@
 # A precompiled header is used only by translation units built with the same
 # flags, and the same definitions of the macros its headers read. QtTest's
 # headers read QT_TESTCASE_BUILDDIR and QT_TESTCASE_SOURCEDIR, which Qt sets
-# to the folder of each target, so the test kinds get one precompiled header
-# per folder: worth it in a folder of many test programs; a folder of a few
-# uses the kind without QtTest. GCC's -Winvalid-pch, an error like every warning, stops the build
-# if a target ever stops matching its kind.
+# to the folder of each target; they serve only QFINDTESTDATA, which no test
+# here uses (a test finds its files through paths its CMakeLists.txt hands
+# it), so the test kinds take both away (-U) and every test program of a kind
+# shares its one precompiled header, whatever its folder. GCC's -Winvalid-pch,
+# an error like every warning, stops the build if a target ever stops
+# matching its kind.
 #
 # clang-tidy cannot read GCC's precompiled headers: scripts/check-style.sh
 # gives it the compile commands without them. The fuzzers add their own
@@ -58,17 +60,18 @@ function(rbu_use_pch target kind)
     message(FATAL_ERROR "rbu_use_pch: no kind ${kind}")
   endif()
   set(pch rbu_pch_${kind})
+  set(folder_free_test_macros)
   if(kind MATCHES "test$")
-    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    string(MAKE_C_IDENTIFIER "${folder}" folder)
-    string(APPEND pch _${folder})
+    set(folder_free_test_macros -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
   endif()
   if(NOT TARGET ${pch})
     add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch.cpp)
     set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF)
     target_link_libraries(${pch} PRIVATE ${rbu_pch_${kind}_libs} rbu_warnings)
+    target_compile_options(${pch} PRIVATE ${folder_free_test_macros})
     target_precompile_headers(${pch} PRIVATE ${rbu_pch_${kind}_headers})
   endif()
+  target_compile_options(${target} PRIVATE ${folder_free_test_macros})
   target_precompile_headers(${target} REUSE_FROM ${pch})
   # A program's moc file is all but empty (its Q_OBJECT classes are moc'd
   # into the .cpp that includes the .moc): loading the header would cost
