@@ -390,6 +390,91 @@ class ConsoleFromOutside(unittest.TestCase):
         self.assertEqual(clicks, ["click RecipeItemMenu", "click StartingPanel"])
 
 
+# An exercise of three seconds: the briefing, the run, the score.
+SHORT_EXERCISE = """format = "rbu-exercise/1"
+id = "three-seconds"
+revision = 1
+title = "Три секунды"
+briefing = "Ничего не нажимайте три секунды."
+time_limit_s = 3
+
+[start]
+set = { "CmntLavel[1]" = 30 }
+
+[[criterion]]
+id = "clean"
+title = "Без нажатий на недоступные кнопки"
+kind = "forbidden"
+points = 10
+actions = ["not-delivered"]
+penalty = 5
+
+[grading]
+pass_percent = 50
+grades = [{ min = 50, mark = "зачёт" }, { min = 0, mark = "незачёт" }]
+"""
+
+
+class ExerciseFromOutside(unittest.TestCase):
+    """The exercise's two dialogs as a screen reader finds and works them:
+    the briefing begun by its button's action, the score sheet read as text,
+    saved and closed by theirs."""
+
+    def dialog(self, console, title):
+        return cc.wait_for(
+            f"the dialog {title!r}",
+            lambda: next(
+                (
+                    d
+                    for d in cc.children(console.app)
+                    if cc.role(d) == pyatspi.ROLE_DIALOG and cc.name(d).startswith(title)
+                ),
+                None,
+            ),
+        )
+
+    def button(self, dialog, label):
+        return next(
+            a for a in cc.walk(dialog) if cc.role(a) == pyatspi.ROLE_PUSH_BUTTON and cc.name(a) == label
+        )
+
+    def test_briefing_and_score_through_the_bus(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        exercise = os.path.join(folder.name, "exercise.toml")
+        recording = os.path.join(folder.name, "run.rbu")
+        with open(exercise, "w", encoding="utf-8") as f:
+            f.write(SHORT_EXERCISE)
+        console = cc.Console(CONSOLE, ["--exercise", exercise, "--record", recording])
+        self.addCleanup(console.close)
+
+        briefing = self.dialog(console, "Упражнение")
+        self.assertEqual(cc.name(briefing), "Упражнение: Три секунды")
+        self.assertIn("Ничего не нажимайте три секунды.", cc.description(briefing))
+        begin = self.button(briefing, "Начать")
+        self.assertTrue(has_focus(begin), "the briefing opens with its button to begin in focus")
+        cc.press(begin)
+        cc.wait_for("the window titled for the exercise", lambda: "упражнение: Три секунды" in cc.name(console.window))
+
+        score = self.dialog(console, "Оценка упражнения")
+        self.assertIn("окончено", cc.name(console.window))
+        sheet = next(a for a in cc.walk(score) if cc.name(a) == "Лист оценки")
+        grade = Path(CONSOLE).resolve().parents[1] / "grade" / "rbu-grade"
+        graded = subprocess.run(
+            [str(grade), exercise, recording], capture_output=True, text=True, check=True
+        ).stdout
+        self.assertEqual(cc.text(sheet).strip(), graded.strip())
+
+        cc.press(self.button(score, "Сохранить PDF"))
+        pdf = os.path.join(folder.name, "run.pdf")
+        cc.wait_for("the sheet saved as PDF", lambda: os.path.getsize(pdf) > 0 if os.path.exists(pdf) else False)
+        cc.press(self.button(score, "Закрыть"))
+        cc.wait_for(
+            "the score dialog closed",
+            lambda: not any(cc.role(d) == pyatspi.ROLE_DIALOG for d in cc.children(console.app)),
+        )
+
+
 def main():
     global CONSOLE
     CONSOLE = sys.argv.pop(1)

@@ -60,11 +60,15 @@ void describe(QMainWindow &window)
 {
     install();
     // The title's leading blanks centre it on the title bar; a screen reader
-    // has no use for them.
-    const QString title = window.windowTitle();
-    const auto firstShown
-        = std::find_if(title.cbegin(), title.cend(), [](QChar c) { return !c.isSpace(); });
-    window.setAccessibleName(title.sliced(std::distance(title.cbegin(), firstShown)));
+    // has no use for them. A title changed later (an exercise running) is
+    // spoken as changed.
+    const auto nameAfter = [&window](const QString &title) {
+        const auto firstShown
+            = std::find_if(title.cbegin(), title.cend(), [](QChar c) { return !c.isSpace(); });
+        window.setAccessibleName(title.sliced(std::distance(title.cbegin(), firstShown)));
+    };
+    nameAfter(window.windowTitle());
+    QObject::connect(&window, &QWidget::windowTitleChanged, &window, nameAfter);
 
     for (const layout::Item &item : layout::components()) {
         if (item.kind != layout::Kind::Memo)
