@@ -7,11 +7,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 preset=$1
-case "$preset" in
-  sanitize) tree=$root/build-sanitize ;;
-  default) tree=$root/build ;;
-  *) tree=$root/build-$preset ;;
-esac
+# The preset's build tree, as CMakePresets.json names it.
+tree=$(python3 -c '
+import json, sys
+root, name = sys.argv[1:3]
+with open(root + "/CMakePresets.json") as f:
+    presets = {p["name"]: p for p in json.load(f)["configurePresets"]}
+print(presets[name]["binaryDir"].replace("${sourceDir}", root))
+' "$root" "$preset")
 generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$tree/CMakeCache.txt" 2>/dev/null || true)
 if [ -n "$generator" ] && [ "$generator" != Ninja ]; then
   echo "$tree was configured for $generator: building it anew with Ninja" >&2

@@ -232,6 +232,16 @@ private:
 
 } // namespace
 
+QString withoutRecordingSuffix(const QString &path)
+{
+    return path.endsWith(u".rbu"_s) ? path.chopped(4) : path;
+}
+
+QString recordingName(const QString &path)
+{
+    return withoutRecordingSuffix(QFileInfo(path).fileName());
+}
+
 FoundRecordings findRecordings(const QStringList &arguments)
 {
     FoundRecordings found;
@@ -245,10 +255,7 @@ FoundRecordings findRecordings(const QStringList &arguments)
                 return;
             taken.insert(canonical);
         }
-        QString name = QFileInfo(path).fileName();
-        if (name.endsWith(u".rbu"_s))
-            name.chop(4);
-        found.recordings.push_back({path, name});
+        found.recordings.push_back({path, recordingName(path)});
     };
     for (const QString &argument : arguments) {
         const QFileInfo info(argument);

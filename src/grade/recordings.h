@@ -19,6 +19,11 @@ struct Recording {
     QString name; // the file's name without .rbu
 };
 
+// A recording's path or name without its ".rbu", if it ends so.
+QString withoutRecordingSuffix(const QString &path);
+// What the sheet calls a recording: its file's name without ".rbu".
+QString recordingName(const QString &path);
+
 // A recording that could not be graded: unreadable, no recording, or
 // stopping at a malformed line.
 struct RecordingProblem {

@@ -2,6 +2,7 @@
 
 #include "grader.h"
 #include "pdfsheet.h"
+#include "recordings.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -76,10 +77,7 @@ QString verdictText(const grade::RunScore &run)
 
 QString pdfBeside(const QString &recording)
 {
-    QString name = recording;
-    if (name.endsWith(u".rbu"_s))
-        name.chop(4);
-    return name + u".pdf"_s;
+    return grade::withoutRecordingSuffix(recording) + u".pdf"_s;
 }
 
 BriefingDialog::BriefingDialog(

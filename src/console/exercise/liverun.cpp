@@ -1,5 +1,6 @@
 #include "exercise/liverun.h"
 
+#include "recordings.h"
 #include "session/recorder.h"
 #include "session/replay.h"
 #include "window/frmmain.h"
@@ -158,9 +159,7 @@ void LiveRun::end()
     qApp->installEventFilter(this);
     grade::RunScore score = run.finish();
     score.file = recordingName;
-    score.name = QFileInfo(recordingName).fileName();
-    if (score.name.endsWith(u".rbu"_s))
-        score.name.chop(4);
+    score.name = grade::recordingName(recordingName);
     emit finished(score);
 }
 
